@@ -1,0 +1,243 @@
+// The emulated controls: key map, stick and knob steps, switch counters, and the values the
+// firmware reads for its 30 inputs under the stock or the extended switch layout.
+#include "channels.h"
+
+#include <cstring>
+
+#include "firmware/config/model.h"
+#include "firmware/config/tx.h"
+#include "firmware/target.h"
+#include "host.h"
+
+EmuGui gui;
+
+namespace {
+
+// Button n (1..14) is found at keymap[n - 1]; the table ends with 0.
+constexpr int keymap[] = {'A', 'Q', 'D', 'E', 'S', 'W', 'F', 'R', KEY_LEFT, KEY_RIGHT, KEY_DOWN, KEY_UP, 13,
+                          KEY_ESCAPE, 0};
+
+// Which button each held key pressed, so that its release clears that button even when Shift was
+// let go first.
+struct HeldKey {
+    int key;
+    int button;
+};
+HeldKey held[16];
+
+int get_button(int code, bool shift) {
+    if (shift && code > 0x60)
+        code -= 0x20;
+    for (int i = 0; keymap[i]; i++)
+        if (keymap[i] == code)
+            return i + 1;
+    return 0;
+}
+
+struct AnalogKey {
+    int plus, minus;
+    AnalogSlot slot;
+};
+constexpr AnalogKey analog_keys[] = {
+    {'q', 'a', SLOT_LEFT_V},  {'w', 's', SLOT_LEFT_H},  {'e', 'd', SLOT_RIGHT_V},  {'r', 'f', SLOT_RIGHT_H},
+    {'t', 'g', SLOT_AUX4},    {'y', 'h', SLOT_AUX5},    {'o', 'l', SLOT_SPARE1},   {'p', ';', SLOT_SPARE2},
+    {'u', 'j', SLOT_SPARE3},  {'i', 'k', SLOT_SPARE4},
+};
+constexpr char switch_keys[NUM_SWITCH_KEYS] = {'z', 'x', 'c', 'v', 'b', 'n', 'm', ','};
+
+void control_action(int key) {
+    for (const auto &a : analog_keys) {
+        int32_t &pos = gui.analog[a.slot];
+        if (key == a.plus && pos < 10)
+            pos++;
+        else if (key == a.minus && pos > 0)
+            pos--;
+    }
+    for (int i = 0; i < NUM_SWITCH_KEYS; i++)
+        if (key == switch_keys[i])
+            gui.switch_count[i] = (gui.switch_count[i] + 1) % 6;
+}
+
+void remember(int key, int button) {
+    for (auto &h : held)
+        if (h.key == key || h.key == 0) {
+            h = {key, button};
+            return;
+        }
+}
+
+constexpr uint32_t bits(int lo, int hi) {
+    uint32_t m = 0;
+    for (int b = lo; b <= hi; b++)
+        m |= 1u << b;
+    return m;
+}
+
+constexpr uint32_t HOLD_FMODE_BITS = bits(7, 10);
+constexpr uint32_t TWO_POS_A = 0x7FB6D800; // positions 0 and 1 of SW A to SW H
+
+int32_t switch_pos(int counter, int positions, int k) {
+    return gui.switch_count[counter - 1] % positions == k ? 10000 : -10000;
+}
+
+// Extended layout: one row per switch; a three-position test (mask3 != 0) comes first.
+struct ExtSwitch {
+    int first_input;
+    int counter;
+    uint32_t mask3;
+    uint32_t mask2;
+};
+constexpr ExtSwitch ext_switches[] = {
+    {11, 1, bits(11, 13), TWO_POS_A},  {14, 2, bits(11, 16), 0x7FB6C000}, {17, 3, bits(11, 19), 0x7FB60000},
+    {20, 4, bits(11, 22), 0x7FB00000}, {23, 5, 0, bits(23, 30)},         {25, 6, 0, bits(25, 30)},
+    {27, 7, 0, bits(27, 30)},          {29, 8, 0, bits(29, 30)},
+};
+
+bool read_stock_switch(int input, int32_t *value) {
+    struct StockSwitch {
+        int first_input, counter, positions;
+    };
+    static constexpr StockSwitch stock[] = {{7, 1, 2}, {9, 2, 2}, {11, 3, 3}, {14, 4, 3}, {27, 5, 2}, {29, 6, 2}};
+    for (const auto &s : stock)
+        if (input >= s.first_input && input < s.first_input + s.positions) {
+            *value = switch_pos(s.counter, s.positions, input - s.first_input);
+            return true;
+        }
+    if (input >= 17 && input <= 26) {
+        *value = 0;
+        return true;
+    }
+    return false;
+}
+
+bool read_extended_switch(int input, uint32_t mask, int32_t *value) {
+    for (const auto &s : ext_switches) {
+        const int k = input - s.first_input;
+        if (s.mask3 && !(mask & s.mask3) && k >= 0 && k < 3) {
+            *value = switch_pos(s.counter, 3, k);
+            return true;
+        }
+        if (s.mask3 && !(mask & s.mask3))
+            continue; // three positions, but not this input
+        if (!(mask & s.mask2) && k >= 0 && k < 2) {
+            *value = switch_pos(s.counter, 2, k);
+            return true;
+        }
+    }
+    return false;
+}
+
+int32_t analog_value(AnalogSlot slot) { return gui.analog[slot] * 2000 - 10000; }
+
+struct SwitchWord {
+    const char *word;
+    uint32_t clear, set;
+};
+constexpr SwitchWord switch_words[] = {
+    {"3x4", bits(11, 22), 0},   {"3x3", bits(11, 19), 0},   {"3x2", bits(11, 16), 0}, {"3x1", bits(11, 13), 0},
+    {"2x8", TWO_POS_A, 0},      {"2x7", 0x7FB6C000, 0},     {"2x6", 0x7FB60000, 0},   {"2x5", 0x7FB00000, 0},
+    {"2x4", bits(23, 30), 0},   {"2x3", bits(25, 30), 0},   {"2x2", bits(27, 30), 0}, {"2x1", bits(29, 30), 0},
+    {"potx2", bits(5, 6), 0},   {"potx1", bits(5, 5), 0},   {"nostock", 0, HOLD_FMODE_BITS},
+};
+constexpr uint32_t DEFAULT_IGNORED_INPUTS = 0x7FFFF860;
+
+const char *const input_labels[30] = {
+    "RIGHT_H", "LEFT_V", "RIGHT_V", "LEFT_H", "AUX4",  "AUX5",  "HOLD0", "HOLD1", "FMODE0", "FMODE1",
+    "SW A0",   "SW A1",  "SW A2",   "SW B0",  "SW B1", "SW B2", "SW C0", "SW C1", "SW C2",  "SW D0",
+    "SW D1",   "SW D2",  "SW E0",   "SW E1",  "SW F0", "SW F1", "SW G0", "SW G1", "SW H0",  "SW H1",
+};
+
+} // namespace
+
+const char *CHAN_InputLabel(int input) { return input >= 1 && input <= 30 ? input_labels[input - 1] : ""; }
+
+void KEYS_Down(const char *text, int key, bool shift) {
+    int button = text && text[0] ? get_button((unsigned char)text[0], shift) : 0;
+    if (!button)
+        button = get_button(key, shift);
+    if (button) {
+        gui.buttons |= 1u << (button - 1);
+        remember(key, button);
+        return;
+    }
+    const bool text_is_power = text && (strcmp(text, "\\") == 0 || strcmp(text, "'") == 0);
+    if (text_is_power || key == '\\' || key == '\'') {
+        gui.power_off = 1;
+        return;
+    }
+    control_action(key);
+}
+
+void KEYS_Up(int key, bool shift) {
+    const int button = get_button(key, shift);
+    if (button)
+        gui.buttons &= ~(1u << (button - 1));
+    for (auto &h : held)
+        if (h.key == key && h.key) {
+            gui.buttons &= ~(1u << (h.button - 1));
+            h = {0, 0};
+        }
+}
+
+void CHAN_ClearState() {
+    memset(&gui, 0, sizeof(gui));
+    memset(held, 0, sizeof(held));
+}
+
+void set_stick_positions() {
+    for (auto &a : gui.analog)
+        a = 5;
+    const StickMode mode = Transmitter.mode;
+    if (mode == MODE_1 || mode == MODE_3)
+        gui.analog[SLOT_RIGHT_V] = 0;
+    else if (mode == MODE_2 || mode == MODE_4)
+        gui.analog[SLOT_LEFT_V] = 0;
+}
+
+uint32_t ScanButtons() { return gui.buttons; }
+
+int PWR_CheckPowerSwitch() {
+    HOST().poll();
+    return gui.power_off;
+}
+
+int32_t CHAN_ReadInput(int input) {
+    const uint32_t mask = Transmitter.ignored_inputs;
+    int32_t value;
+    if (!(mask & HOLD_FMODE_BITS)) {
+        if (read_stock_switch(input, &value))
+            return value;
+    } else if (read_extended_switch(input, mask, &value)) {
+        return value;
+    }
+    switch (input) {
+    case 1: return analog_value(SLOT_RIGHT_H);
+    case 2: return analog_value(SLOT_LEFT_V);
+    case 3: return analog_value(SLOT_RIGHT_V);
+    case 4: return analog_value(SLOT_LEFT_H);
+    case 5: return (mask & bits(5, 5)) ? 0 : analog_value(SLOT_AUX4);
+    case 6: return (mask & bits(5, 6)) ? 0 : analog_value(SLOT_AUX5);
+    default: return 0;
+    }
+}
+
+int32_t CHAN_ReadRawInput(int input) { return CHAN_ReadInput(input); }
+
+void CHAN_SetSwitchCfg(const char *cfg) {
+    for (const auto &w : switch_words)
+        if (strcmp(cfg, w.word) == 0) {
+            Transmitter.ignored_inputs = (Transmitter.ignored_inputs & ~w.clear) | w.set;
+            return;
+        }
+    Transmitter.ignored_inputs = DEFAULT_IGNORED_INPUTS;
+}
+
+void CHAN_Init() {}
+
+void EMU_Close(bool save) {
+    if (save) {
+        CONFIG_SaveModelIfNeeded();
+        CONFIG_SaveTxIfNeeded();
+    }
+    HOST().exit(0);
+}

@@ -1,0 +1,165 @@
+// The window front end: the 576x416 emulator window with the doubled LCD, the 30 input and 12
+// channel readouts, the key handler and the close box, on the real-time clock.
+#include "fltk.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Output.H>
+#include <FL/Fl_Window.H>
+#include <FL/fl_ask.H>
+#include <FL/fl_draw.H>
+#include <X11/Xlib.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "channels.h"
+#include "firmware/config/language.h"
+#include "firmware/mixer.h"
+#include "firmware/target.h"
+#include "host.h"
+#include "lcd.h"
+#include "rtclock.h"
+
+static_assert(KEY_LEFT == FL_Left && KEY_RIGHT == FL_Right && KEY_UP == FL_Up && KEY_DOWN == FL_Down);
+static_assert(KEY_RETURN == FL_Enter && KEY_ESCAPE == FL_Escape && KEY_BACKSPACE == FL_BackSpace);
+
+int image_ypos;
+
+namespace {
+
+constexpr int LCD_BOX_W = LCD_FRAME_W * 2;
+constexpr int LCD_BOX_H = LCD_FRAME_H * 2;
+constexpr int WINDOW_W = LCD_BOX_W + 320;
+constexpr int WINDOW_H = LCD_BOX_H > 416 ? LCD_BOX_H : 416;
+
+class image_box : public Fl_Box {
+  public:
+    image_box(int x, int y, int w, int h) : Fl_Box(x, y, w, h) {}
+    void draw() override { fl_draw_image(LCD_ScaleFrame(), x(), y(), LCD_BOX_W, LCD_BOX_H, 3); }
+};
+
+class mywin : public Fl_Window {
+  public:
+    mywin(int w, int h) : Fl_Window(w, h) {}
+    int handle(int event) override {
+        switch (event) {
+        case FL_KEYDOWN:
+        case FL_SHORTCUT:
+            redraw();
+            KEYS_Down(Fl::event_text(), Fl::event_key(), Fl::event_state(FL_SHIFT) != 0);
+            return 1;
+        case FL_KEYUP:
+            // The event text still holds the last typed character here: use the key code only.
+            KEYS_Up(Fl::event_key(), Fl::event_state(FL_SHIFT) != 0);
+            return 1;
+        case FL_FOCUS:
+        case FL_UNFOCUS:
+            return 1;
+        default:
+            return Fl_Window::handle(event);
+        }
+    }
+};
+
+mywin *main_window;
+image_box *image;
+Fl_Output *input_out[NUM_INPUTS];
+Fl_Output *channel_out[NUM_CHANNEL_READOUTS];
+char input_labels[NUM_INPUTS][8];
+char channel_labels[NUM_CHANNEL_READOUTS][8];
+
+void set_if_changed(Fl_Output *field, int32_t value) {
+    char text[32];
+    snprintf(text, sizeof text, "%6.2f%%", value * 100.0 / 10000.0);
+    const char *old = field->value();
+    if (!old || strcmp(old, text) != 0)
+        field->value(text);
+}
+
+void refresh_readouts(void *) {
+    if (!gui.input_fields[0])
+        return;
+    for (int i = 0; i < NUM_INPUTS; i++)
+        set_if_changed(static_cast<Fl_Output *>(gui.input_fields[i]), CHAN_ReadInput(i + 1));
+    for (int i = 0; i < NUM_CHANNEL_READOUTS; i++)
+        set_if_changed(static_cast<Fl_Output *>(gui.channel_fields[i]), Channels[i]);
+}
+
+void close_window(Fl_Widget *, void *) {
+    char save_exit[64];
+    snprintf(save_exit, sizeof save_exit, "%s && %s\n", _tr("Save"), _tr("Exit"));
+    const int choice = fl_choice(" ", save_exit, _tr("Exit"), nullptr);
+    EMU_Close(choice == 0);
+}
+
+Fl_Output *make_field(int x, int y, int w, const char *label) {
+    auto *o = new Fl_Output(x, y, w, 15, label);
+    o->textsize(10);
+    o->labelsize(10);
+    o->align(FL_ALIGN_LEFT);
+    return o;
+}
+
+void fl_build_window() {
+    Fl::visual(FL_RGB);
+    main_window = new mywin(WINDOW_W, WINDOW_H);
+    image_ypos = (WINDOW_H - LCD_BOX_H) / 2;
+    image = new image_box(0, image_ypos, LCD_BOX_W, LCD_BOX_H);
+    for (int i = 1; i <= NUM_INPUTS; i++) {
+        snprintf(input_labels[i - 1], sizeof input_labels[0], "%s", CHAN_InputLabel(i));
+        const int x = i <= 15 ? 346 : 486;
+        const int y = 5 + 20 * (i <= 15 ? i - 1 : i - 16);
+        input_out[i - 1] = make_field(x, y, 60, input_labels[i - 1]);
+        gui.input_fields[i - 1] = input_out[i - 1];
+    }
+    for (int i = 0; i < NUM_CHANNEL_READOUTS; i++) {
+        snprintf(channel_labels[i], sizeof channel_labels[0], "Ch%d", i + 1);
+        static constexpr int column_x[] = {306, 406, 516};
+        channel_out[i] = make_field(column_x[i / 4], 331 + 20 * (i % 4), 50, channel_labels[i]);
+        gui.channel_fields[i] = channel_out[i];
+    }
+    main_window->end();
+    main_window->show();
+    main_window->callback(close_window);
+    Fl::add_check(refresh_readouts);
+    Fl::wait();
+    gui.init_pending = 1;
+}
+
+void fl_sleep() { Fl::wait(0.1); }
+void fl_poll() { Fl::check(); }
+
+void fl_idle() { RTCLOCK_Usleep(100); }
+
+void fl_lcd_repaint() {
+    if (image)
+        image->redraw();
+}
+
+[[noreturn]] void fl_exit(int status) {
+    RTCLOCK_Stop();
+    fflush(stdout);
+    std::exit(status);
+}
+
+const HostFrontEnd window_front_end = {
+    RTCLOCK_Now, RTCLOCK_Start, RTCLOCK_Wake, fl_idle, RTCLOCK_Usleep, fl_sleep, fl_poll, fl_build_window,
+    fl_lcd_repaint, fl_exit,
+};
+
+} // namespace
+
+bool WINDOW_DisplayAvailable(const char **name) {
+    const char *env = getenv("DISPLAY");
+    *name = env ? env : "";
+    if (!env || !*env)
+        return false;
+    Display *d = XOpenDisplay(nullptr);
+    if (!d)
+        return false;
+    XCloseDisplay(d);
+    return true;
+}
+
+void WINDOW_Install() { HOST_Install(&window_front_end); }

@@ -1,0 +1,51 @@
+// The host layer's front-end interface: the only place where the window and the headless runner
+// differ. Everything else in emulator/ (controls, LCD frame, clock core, placeholders) is shared.
+//
+// What a front end provides, as one HostFrontEnd record installed with HOST_Install before the
+// firmware's main runs:
+//   now_ms        the clock source of CLOCK_getms (milliseconds, unsigned 32-bit)
+//   start_timer   make the 1 ms interrupt source that runs CLOCK_Tick with the firmware halted;
+//                 false when it cannot be made (CLOCK_Init then reports it and exits)
+//   timer_armed   a deadline was armed or moved earlier (the window's timer sleeps until the next
+//                 deadline and is woken here); may be null
+//   idle          one step of a busy-wait (the headless runner lets 1 ms pass)
+//   usleep        _usleep
+//   sleep         PWR_Sleep: wait for and handle input, at most 100 ms
+//   poll          handle pending input without waiting (PWR_CheckPowerSwitch, LCD_DrawStart)
+//   build_window  LCD_Init's window, after the shared state was cleared
+//   lcd_repaint   LCD_ForceUpdate found new drawing: show the frame
+//   exit          end the process with a status
+//
+// Start-up order: the host's process entry parses its options, installs the front end, then calls
+// firmware_main(), which calls CLOCK_Init (start_timer) and then LCD_Init (build_window).
+#pragma once
+
+#include <cstdint>
+
+struct HostFrontEnd {
+    uint32_t (*now_ms)();
+    bool (*start_timer)();
+    void (*timer_armed)();
+    void (*idle)();
+    void (*usleep)(uint32_t usec);
+    void (*sleep)();
+    void (*poll)();
+    void (*build_window)();
+    void (*lcd_repaint)();
+    [[noreturn]] void (*exit)(int status);
+};
+
+void HOST_Install(const HostFrontEnd *front_end);
+const HostFrontEnd &HOST();
+
+// The interrupt work of one 1 ms timer expiry (protocol timer, 5 ms and 100 ms ticks). Front ends
+// call it with the firmware halted (window) or between firmware steps (headless).
+void ALARMhandler();
+
+// Clock state, exposed for the front ends and the tests.
+extern volatile uint32_t msec_cbtime[3];
+extern volatile uint8_t timer_enable;
+// The earliest enabled deadline, for a front end that sleeps until it; false when none is enabled.
+bool CLOCK_NextDeadline(uint32_t *deadline);
+// Clears the clock state (tests and a fresh start-up).
+void CLOCK_Reset();

@@ -1,0 +1,114 @@
+// The process entry of emu_voza7d: reads the command line, enters the start directory, installs
+// the window or the headless front end and hands over to the firmware's main.
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "fltk.h"
+#include "headless.h"
+#include "firmware/main.h"
+#include "firmware/misc.h"
+
+namespace {
+
+const char usage[] =
+    "Usage: emu_voza7d [OPTION]...\n"
+    "Emulates the DIVA-7r-256-Eve transmitter firmware on the desktop.\n"
+    "\n"
+    "  --root DIR      start directory; the file tree filesystem/voza7d-256 below it is\n"
+    "                  entered at start-up (default: the current directory)\n"
+    "  --headless      run without a window on an emulated clock, driven by a script\n"
+    "  --script FILE   with --headless: the script to run ('-' or none: standard input)\n"
+    "  --help          show this help and exit\n"
+    "  --version       show the firmware version and exit\n"
+    "\n"
+    "Script commands (one per line; '#' starts a comment line):\n"
+    "  key K [N]       press and release key K, N times (30 ms down, 30 ms up)\n"
+    "  down K, up K    press or release key K\n"
+    "  wait MS         let MS milliseconds of emulated time pass\n"
+    "  inputs          print the 30 input values\n"
+    "  channels        print the 16 channel outputs\n"
+    "  lcd             print the LCD as 64 lines of '#' (lit) and '.'\n"
+    "  png FILE        write the LCD as the window shows it (256x128 PNG)\n"
+    "  close save      the close box, answered \"Save & Exit\"\n"
+    "  close exit      the close box, answered \"Exit\"\n"
+    "  time            print the emulated clock in milliseconds\n"
+    "Keys K: a printable character (Q is Shift+q), or Left, Right, Up, Down, Return,\n"
+    "Escape, BackSpace, each optionally prefixed Shift+.\n";
+
+[[noreturn]] void fail(int status, const std::string &message) {
+    fprintf(stderr, "emu_voza7d: %s\n", message.c_str());
+    if (status == 2)
+        fprintf(stderr, "Try 'emu_voza7d --help' for more information.\n");
+    exit(status);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    bool headless = false;
+    const char *root = nullptr;
+    const char *script_path = nullptr;
+    for (int i = 1; i < argc; i++) {
+        const std::string a = argv[i];
+        auto value = [&]() -> const char * {
+            if (i + 1 >= argc)
+                fail(2, "option '" + a + "' needs a value");
+            return argv[++i];
+        };
+        if (a == "--help" || a == "-h") {
+            fputs(usage, stdout);
+            return 0;
+        } else if (a == "--version") {
+            printf("%s\n", QuorvantaVersion);
+            return 0;
+        } else if (a == "--headless") {
+            headless = true;
+        } else if (a == "--root") {
+            root = value();
+        } else if (a == "--script") {
+            script_path = value();
+        } else {
+            fail(2, "unknown option '" + a + "'");
+        }
+    }
+    if (script_path && !headless)
+        fail(2, "--script needs --headless");
+
+    char launch_dir[PATH_MAX];
+    if (!getcwd(launch_dir, sizeof launch_dir))
+        fail(1, std::string("cannot read the current directory: ") + strerror(errno));
+
+    FILE *script = nullptr;
+    if (headless) {
+        if (!script_path || strcmp(script_path, "-") == 0) {
+            script = stdin;
+        } else if (!(script = fopen(script_path, "r"))) {
+            fail(1, std::string("cannot open the script '") + script_path + "': " + strerror(errno));
+        }
+    } else {
+        const char *display;
+        if (!WINDOW_DisplayAvailable(&display))
+            fail(1, std::string("cannot open the display '") + display +
+                        "'; use --headless to run without a window");
+    }
+
+    if (root && chdir(root) != 0)
+        fail(1, std::string("cannot enter '") + root + "': " + strerror(errno));
+    struct stat st;
+    if (stat("filesystem/voza7d-256", &st) != 0 || !S_ISDIR(st.st_mode))
+        fprintf(stderr, "emu_voza7d: no file tree filesystem/voza7d-256 in '%s'; the transmitter starts in USB mode "
+                        "(press \\ to switch off)\n",
+                root ? root : launch_dir);
+
+    if (headless)
+        HEADLESS_Install(script, launch_dir);
+    else
+        WINDOW_Install();
+    firmware_main();
+}

@@ -1,0 +1,96 @@
+// The emulated LCD controller: a write window with a self-advancing cursor over a 128x64 colour
+// frame, and the doubled picture the window shows.
+#include "lcd.h"
+
+#include <cstring>
+
+#include "channels.h"
+#include "firmware/target.h"
+#include "host.h"
+
+namespace {
+bool repaint_pending;
+
+void put(unsigned x, unsigned y, bool lit) {
+    uint8_t *p = &gui.lcd.frame[(y * LCD_FRAME_W + x) * 3];
+    const uint8_t v = lit ? LCD_LIT_RGB : LCD_DARK_RGB;
+    p[0] = p[1] = p[2] = v;
+}
+} // namespace
+
+void LCD_Init() {
+    CHAN_ClearState();
+    repaint_pending = false;
+    HOST().build_window();
+}
+
+void LCD_DrawStart(unsigned x0, unsigned y0, unsigned x1, unsigned y1, int direction) {
+    LcdState &l = gui.lcd;
+    l.xstart = x0;
+    l.xend = x1;
+    l.ystart = y0;
+    l.yend = y1;
+    l.x = x0;
+    if (direction == 0) {
+        l.y = y0;
+        l.dir = 1;
+    } else if (direction == 1) {
+        l.y = y1;
+        l.dir = -1;
+    }
+    HOST().poll();
+}
+
+void LCD_DrawPixel(unsigned color) {
+    LcdState &l = gui.lcd;
+    if (l.x < LCD_FRAME_W && l.y < LCD_FRAME_H)
+        put(l.x, l.y, color != 0);
+    l.x++;
+    if (l.x > l.xend) {
+        l.x = l.xstart;
+        l.y += l.dir;
+    }
+}
+
+void LCD_DrawPixelXY(unsigned x, unsigned y, unsigned color) {
+    gui.lcd.xstart = x;
+    gui.lcd.x = x;
+    gui.lcd.y = y;
+    LCD_DrawPixel(color);
+}
+
+void LCD_DrawStop() { repaint_pending = true; }
+
+void LCD_ForceUpdate() {
+    if (!repaint_pending)
+        return;
+    repaint_pending = false;
+    HOST().lcd_repaint();
+    HOST().poll();
+}
+
+void LCD_Clear(unsigned) {
+    for (unsigned y = 0; y < LCD_FRAME_H; y++)
+        for (unsigned x = 0; x < LCD_FRAME_W; x++)
+            put(x, y, false);
+}
+
+void LCD_Contrast(unsigned) {}
+
+const uint8_t *LCD_ScaleFrame() {
+    const uint8_t *src = gui.lcd.frame;
+    uint8_t *dst = gui.lcd.scaled;
+    constexpr unsigned W2 = LCD_FRAME_W * 2;
+    for (unsigned y = 0; y < LCD_FRAME_H; y++)
+        for (unsigned x = 0; x < LCD_FRAME_W; x++) {
+            const uint8_t *p = &src[(y * LCD_FRAME_W + x) * 3];
+            for (unsigned dy = 0; dy < 2; dy++)
+                for (unsigned dx = 0; dx < 2; dx++)
+                    memcpy(&dst[((2 * y + dy) * W2 + 2 * x + dx) * 3], p, 3);
+        }
+    return dst;
+}
+
+bool LCD_PixelLit(unsigned x, unsigned y) {
+    return x < LCD_FRAME_W && y < LCD_FRAME_H && gui.lcd.frame[(y * LCD_FRAME_W + x) * 3] == LCD_LIT_RGB;
+}

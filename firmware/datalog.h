@@ -1,0 +1,4 @@
+// The data logger.
+#pragma once
+void DATALOG_Init();
+void DATALOG_Update();

@@ -1,0 +1,9 @@
+// Start-up, the main loop and the 5 ms callback.
+#pragma once
+
+// The firmware's entry point: start-up in a fixed order, then the endless loop. The host's process
+// entry parses its command line and then calls this; it never returns.
+[[noreturn]] void firmware_main();
+void Init();
+void EventLoop();
+void medium_priority_cb();

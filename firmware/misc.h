@@ -1,0 +1,3 @@
+// Small shared utilities.
+#pragma once
+extern const char QuorvantaVersion[];

@@ -1,0 +1,4 @@
+// The protocol manager.
+#pragma once
+void PROTOCOL_InitModules();
+void PROTOCOL_CheckDialogs();

@@ -1,0 +1,3 @@
+// The telemetry store and its alarms.
+#pragma once
+void TELEMETRY_Alarm();

@@ -1,0 +1,3 @@
+// The model's timers.
+#pragma once
+void TIMER_Update();
