@@ -2,6 +2,7 @@
 // firmware reads for its 30 inputs under the stock or the extended switch layout.
 #include "channels.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "firmware/config/model.h"
@@ -240,4 +241,5 @@ void EMU_Close(bool save) {
         CONFIG_SaveTxIfNeeded();
     }
     HOST().exit(0);
+    abort();
 }

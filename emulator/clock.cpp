@@ -3,6 +3,7 @@
 #include "host.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "channels.h"
 #include "firmware/main.h"
@@ -43,6 +44,7 @@ void CLOCK_Init() {
         printf("Couldn't start timer\n");
         fflush(stdout);
         front_end->exit(1);
+        abort();
     }
 }
 
@@ -78,7 +80,10 @@ void CLOCK_Idle() { front_end->idle(); }
 
 void PWR_Sleep() { front_end->sleep(); }
 
-void PWR_Shutdown() { front_end->exit(0); }
+void PWR_Shutdown() {
+    front_end->exit(0);
+    abort();
+}
 
 void _usleep(uint32_t usec) { front_end->usleep(usec); }
 

@@ -32,7 +32,7 @@ struct HostFrontEnd {
     void (*poll)();
     void (*build_window)();
     void (*lcd_repaint)();
-    [[noreturn]] void (*exit)(int status);
+    void (*exit)(int status); // never returns
 };
 
 void HOST_Install(const HostFrontEnd *front_end);

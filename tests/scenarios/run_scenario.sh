@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Runs one headless scenario and compares what it printed with NAME.out beside NAME.script.
+#
+# The run happens in a fresh temporary directory holding a copy of the bundled file tree (or of
+# the tree named by a "# tree: DIR" line, DIR relative to tests/, holding filesystem/voza7d-256).
+# The compared text is the standard output, then "--- stderr" and the standard error when there
+# was any, then "--- exit N" when the status was not 0, then for each "# file: PATH" line of the
+# script (PATH inside the tree) "--- file PATH" and the file's content, or "--- missing PATH".
+# With REBASELINE=1 the .out file is rewritten instead; review the diff before committing it.
+set -uo pipefail
+emu=$(realpath "$1") script=$(realpath "$2")
+here=$(cd "$(dirname "$0")" && pwd)
+tests=$(dirname "$here")
+repo=$(dirname "$tests")
+expected=${script%.script}.out
+
+tree=$repo/filesystem
+t=$(grep -m1 '^# tree: ' "$script" | sed 's/^# tree: //') || true
+[ -n "${t:-}" ] && tree=$tests/$t
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp -r "$tree" "$work/filesystem"
+(cd "$work" && "$emu" --headless --script "$script" >"$work/stdout" 2>"$work/stderr")
+status=$?
+
+{
+  cat "$work/stdout"
+  if [ -s "$work/stderr" ]; then echo "--- stderr"; cat "$work/stderr"; fi
+  [ $status -ne 0 ] && echo "--- exit $status"
+  grep '^# file: ' "$script" | sed 's/^# file: //' | while read -r f; do
+    if [ -f "$work/filesystem/voza7d-256/$f" ]; then
+      echo "--- file $f"
+      cat "$work/filesystem/voza7d-256/$f"
+    else
+      echo "--- missing $f"
+    fi
+  done
+} >"$work/actual"
+
+if [ "${REBASELINE:-0}" = 1 ]; then
+  cp "$work/actual" "$expected"
+  echo "rebaselined $expected"
+  exit 0
+fi
+if [ ! -f "$expected" ]; then
+  echo "no expected output $expected (run with REBASELINE=1 to create it)"
+  cat "$work/actual"
+  exit 1
+fi
+diff -u "$expected" "$work/actual"

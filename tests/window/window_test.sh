@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# The real emulator window under Xvfb, driven by real key events (xdotool):
+#  - keys reach the controls: the readouts of the stepped sticks change, the others do not;
+#  - the LCD box of a screenshot equals the headless `png` of the same input, pixel for pixel;
+#  - Escape does not close the window;
+#  - backslash (the power key) ends the process with status 0.
+set -uo pipefail
+emu=$(realpath "$1")
+here=$(cd "$(dirname "$0")" && pwd)
+repo=$(cd "$here/../.." && pwd)
+
+work=$(mktemp -d)
+xvfb_pid= emu_pid=
+cleanup() {
+  [ -n "$emu_pid" ] && kill "$emu_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+# A display number nobody uses.
+for n in $(seq 90 140); do
+  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { display=":$n"; break; }
+done
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+export DISPLAY=$display
+for _ in $(seq 200); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.025; done
+xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+
+cp -r "$repo/filesystem" "$work/filesystem"
+export ASAN_OPTIONS=detect_leaks=0
+"$emu" --root "$work" >"$work/emu.log" 2>&1 &
+emu_pid=$!
+
+win=
+for _ in $(seq 400); do
+  win=$(xdotool search --onlyvisible --pid "$emu_pid" 2>/dev/null | head -n 1)
+  [ -n "$win" ] && break
+  sleep 0.025
+done
+[ -n "$win" ] || fail "no window appeared: $(cat "$work/emu.log")"
+xdotool windowfocus --sync "$win" || fail "cannot focus the window"
+sleep 0.5 # start-up: the sticks are centred on the first loop pass
+
+shot() { import -window "$win" "$1" || fail "screenshot failed"; }
+# The readout field of input i (1..15 in the first column).
+field() { echo "60x15+346+$((5 + 20 * ($1 - 1)))"; }
+same() { compare -metric AE "$1" "$2" null: 2>/dev/null; }
+crop() { convert "$1" -crop "$2" +repage "$3"; }
+
+shot "$work/before.png"
+size=$(identify -format '%wx%h' "$work/before.png")
+[ "$size" = 576x416 ] || fail "window is $size, not 576x416"
+
+xdotool key --delay 60 q q q w
+sleep 0.5
+shot "$work/after.png"
+for i in 2 4; do
+  crop "$work/before.png" "$(field $i)" "$work/b$i.png"
+  crop "$work/after.png" "$(field $i)" "$work/a$i.png"
+  same "$work/b$i.png" "$work/a$i.png" && fail "readout of input $i did not change after its keys"
+done
+for i in 1 3; do
+  crop "$work/before.png" "$(field $i)" "$work/b$i.png"
+  crop "$work/after.png" "$(field $i)" "$work/a$i.png"
+  same "$work/b$i.png" "$work/a$i.png" || fail "readout of input $i changed without its keys"
+done
+
+# The LCD box (256x128 at y 144) against the headless picture of the same input.
+printf 'key q 3\nkey w\npng %s\n' "$work/headless.png" | "$emu" --headless --root "$work" >/dev/null 2>&1 \
+  || fail "headless run failed"
+crop "$work/after.png" 256x128+0+144 "$work/lcd.png"
+same "$work/lcd.png" "$work/headless.png" || fail "the window's LCD differs from the headless png"
+
+xdotool key Escape
+sleep 0.3
+kill -0 "$emu_pid" 2>/dev/null || fail "Escape closed the window"
+xdotool search --onlyvisible --pid "$emu_pid" >/dev/null || fail "the window vanished after Escape"
+
+xdotool key backslash
+for _ in $(seq 200); do kill -0 "$emu_pid" 2>/dev/null || break; sleep 0.025; done
+kill -0 "$emu_pid" 2>/dev/null && fail "the power key did not end the process"
+wait "$emu_pid"
+status=$?
+emu_pid=
+[ "$status" -eq 0 ] || fail "exit status $status after the power key: $(cat "$work/emu.log")"
+echo "window test passed"
