@@ -69,7 +69,15 @@ Fl_Output *channel_out[NUM_CHANNEL_READOUTS];
 char input_labels[NUM_INPUTS][8];
 char channel_labels[NUM_CHANNEL_READOUTS][8];
 
-void set_if_changed(Fl_Output *field, int32_t value) {
+// The value each readout shows, so that unchanged values cost no formatting.
+int32_t shown_input[NUM_INPUTS];
+int32_t shown_channel[NUM_CHANNEL_READOUTS];
+bool shown_valid;
+
+void set_if_changed(Fl_Output *field, int32_t value, int32_t *shown) {
+    if (shown_valid && *shown == value)
+        return;
+    *shown = value;
     char text[32];
     snprintf(text, sizeof text, "%6.2f%%", value * 100.0 / 10000.0);
     const char *old = field->value();
@@ -81,9 +89,10 @@ void refresh_readouts(void *) {
     if (!gui.input_fields[0])
         return;
     for (int i = 0; i < NUM_INPUTS; i++)
-        set_if_changed(static_cast<Fl_Output *>(gui.input_fields[i]), CHAN_ReadInput(i + 1));
+        set_if_changed(static_cast<Fl_Output *>(gui.input_fields[i]), CHAN_ReadInput(i + 1), &shown_input[i]);
     for (int i = 0; i < NUM_CHANNEL_READOUTS; i++)
-        set_if_changed(static_cast<Fl_Output *>(gui.channel_fields[i]), Channels[i]);
+        set_if_changed(static_cast<Fl_Output *>(gui.channel_fields[i]), Channels[i], &shown_channel[i]);
+    shown_valid = true;
 }
 
 void close_window(Fl_Widget *, void *) {

@@ -94,8 +94,9 @@ int main(int argc, char **argv) {
     } else {
         const char *display;
         if (!WINDOW_DisplayAvailable(&display))
-            fail(1, std::string("cannot open the display '") + display +
-                        "'; use --headless to run without a window");
+            fail(1, *display ? std::string("cannot open the display '") + display +
+                                   "'; use --headless to run without a window"
+                             : std::string("no display (DISPLAY is not set); use --headless to run without a window"));
     }
 
     if (root && chdir(root) != 0)

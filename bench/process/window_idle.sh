@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Whole-process figures of the window: CPU use while idle (nothing pressed, no protocol) over
+# SECONDS, and resident memory. Runs the real window under Xvfb.
+set -euo pipefail
+emu=$(realpath "$1")
+seconds=${IDLE_SECONDS:-20}
+repo=$(cd "$(dirname "$0")/../.." && pwd)
+for n in $(seq 150 190); do
+  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { display=":$n"; break; }
+done
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null; [ -n "${pid:-}" ] && kill $pid 2>/dev/null' EXIT
+export DISPLAY=$display
+for _ in $(seq 200); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.025; done
+"$emu" --root "$repo" >/dev/null 2>&1 &
+pid=$!
+sleep 2
+ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
+t0=$(ticks); s0=$(date +%s.%N)
+sleep "$seconds"
+t1=$(ticks); s1=$(date +%s.%N)
+hz=$(getconf CLK_TCK)
+rss=$(awk '/VmRSS/ {print $2}' "/proc/$pid/status")
+awk -v t=$((t1 - t0)) -v hz="$hz" -v a="$s0" -v b="$s1" -v rss="$rss" 'BEGIN {
+  printf "window idle CPU: %.2f %% of one core over %.0f s; resident memory %.1f MiB\n", 100 * t / hz / (b - a), b - a, rss / 1024 }'
