@@ -3,7 +3,8 @@
 #  - keys reach the controls: the readouts of the stepped sticks change, the others do not;
 #  - the LCD box of a screenshot equals the headless `png` of the same input, pixel for pixel;
 #  - Escape does not close the window;
-#  - backslash (the power key) ends the process with status 0.
+#  - backslash (the power key) ends the process with status 0;
+#  - a timer that cannot be made ends the program with "Couldn't start timer" and status 1.
 set -uo pipefail
 emu=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
@@ -86,4 +87,9 @@ wait "$emu_pid"
 status=$?
 emu_pid=
 [ "$status" -eq 0 ] || fail "exit status $status after the power key: $(cat "$work/emu.log")"
+# When the timer cannot be made (here: no file descriptors left for it) the program says so.
+msg=$(ulimit -n 4; "$emu" --root "$work" 2>&1)
+status=$?
+[ "$status" -eq 1 ] || fail "exit status $status when the timer cannot start"
+[ "$msg" = "Couldn't start timer" ] || fail "said '$msg' when the timer cannot start"
 echo "window test passed"
