@@ -12,13 +12,13 @@ setup:
 	@bash scripts/setup.sh
 
 release: setup
-	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++
 	cmake --build $(RELEASE) -j$(JOBS)
 
 run: release
 	$(RELEASE)/emu_voza7d --root $(CURDIR)
 
-# One sanitizer build (clang, AddressSanitizer and UndefinedBehaviorSanitizer) holds the unit
+# Everything is built with clang. One sanitizer build (clang, AddressSanitizer and UndefinedBehaviorSanitizer) holds the unit
 # tests, the scenarios, the window test and short fuzz runs.
 test-build: setup
 	cmake -S . -B $(TEST) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
@@ -29,7 +29,7 @@ test: test-build
 	cd $(TEST) && ctest --output-on-failure -j$(JOBS) --timeout 300
 
 bench: setup
-	cmake -S . -B $(BENCH) -DCMAKE_BUILD_TYPE=Release -DQV_BENCH=ON
+	cmake -S . -B $(BENCH) -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++ -DQV_BENCH=ON
 	cmake --build $(BENCH) -j$(JOBS)
 	bash bench/run.sh $(BENCH)
 

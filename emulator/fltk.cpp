@@ -20,6 +20,7 @@
 #include "host.h"
 #include "lcd.h"
 #include "rtclock.h"
+#include "sound.h"
 
 static_assert(KEY_LEFT == FL_Left && KEY_RIGHT == FL_Right && KEY_UP == FL_Up && KEY_DOWN == FL_Down);
 static_assert(KEY_RETURN == FL_Enter && KEY_ESCAPE == FL_Escape && KEY_BACKSPACE == FL_BackSpace);
@@ -154,7 +155,7 @@ void fl_lcd_repaint() {
 
 const HostFrontEnd window_front_end = {
     RTCLOCK_Now, RTCLOCK_Start, RTCLOCK_Wake, fl_idle, RTCLOCK_Usleep, fl_sleep, fl_poll, fl_build_window,
-    fl_lcd_repaint, fl_exit,
+    fl_lcd_repaint, fl_exit, &SOUND_PortAudio,
 };
 
 } // namespace

@@ -17,6 +17,8 @@
 #include "host.h"
 #include "lcd.h"
 #include "png.h"
+#include "radio.h"
+#include "sound.h"
 
 namespace {
 
@@ -51,9 +53,9 @@ Key make_key(char text, int code, bool shift) {
 }
 
 struct Action {
-    enum Kind { DOWN, UP, WAIT } kind = WAIT;
+    enum Kind { DOWN, UP, WAIT, PRESS } kind = WAIT;
     Key key;
-    uint32_t ms = 0;
+    uint32_t ms = 0; // WAIT: milliseconds; PRESS: presses left
 };
 std::deque<Action> actions;
 uint32_t wait_left;
@@ -159,12 +161,7 @@ bool next_command() {
             want_args(1, 2);
             const Key k = want_key(w[1]);
             const long n = w.size() > 2 ? parse_number(w[2], 1, MAX_COUNT, "count") : 1;
-            for (long i = 0; i < n; i++) {
-                actions.push_back({Action::DOWN, k, 0});
-                actions.push_back({Action::WAIT, {}, KEY_HOLD_MS});
-                actions.push_back({Action::UP, k, 0});
-                actions.push_back({Action::WAIT, {}, KEY_HOLD_MS});
-            }
+            actions.push_back({Action::PRESS, k, static_cast<uint32_t>(n)});
             return true;
         } else if (cmd == "down" || cmd == "up") {
             want_args(1, 1);
@@ -203,6 +200,12 @@ bool next_command() {
         } else if (cmd == "time") {
             want_args(0, 0);
             printf("time: %u\n", CLOCK_getms());
+        } else if (cmd == "rf") {
+            want_args(0, 0);
+            RADIO_PrintEvents(stdout);
+        } else if (cmd == "tones") {
+            want_args(0, 0);
+            SOUND_PrintTones(stdout);
         } else {
             script_error("unknown command '" + cmd + "'");
         }
@@ -250,6 +253,16 @@ void hl_sleep() {
                 wait_left = a.ms;
                 continue;
             }
+            if (a.kind == Action::PRESS) {
+                // One press: down, 30 ms, up, 30 ms; then the presses left.
+                if (a.ms > 1)
+                    actions.push_front({Action::PRESS, a.key, a.ms - 1});
+                actions.push_front({Action::WAIT, {}, KEY_HOLD_MS});
+                actions.push_front({Action::UP, a.key, 0});
+                actions.push_front({Action::WAIT, {}, KEY_HOLD_MS});
+                actions.push_front({Action::DOWN, a.key, 0});
+                continue;
+            }
             if (a.kind == Action::DOWN)
                 KEYS_Down(a.key.text, a.key.code, a.key.shift);
             else
@@ -267,7 +280,8 @@ void hl_lcd_repaint() {}
 [[noreturn]] void hl_exit(int status) { finish(status); }
 
 const HostFrontEnd headless_front_end = {
-    hl_now, hl_start_timer, nullptr, hl_idle, hl_usleep, hl_sleep, hl_poll, hl_build_window, hl_lcd_repaint, hl_exit,
+    hl_now,  hl_start_timer,  nullptr,        hl_idle, hl_usleep,       hl_sleep,
+    hl_poll, hl_build_window, hl_lcd_repaint, hl_exit, &SOUND_Recorder,
 };
 
 } // namespace
@@ -281,11 +295,13 @@ void HEADLESS_Install(FILE *script_file, const char *dir) {
     usec_remainder = 0;
     actions.clear();
     wait_left = 0;
+    SOUND_RecordReset();
     HOST_Install(&headless_front_end);
 }
 
 void HEADLESS_Tick() {
     now_ms++;
+    SOUND_RecordTick(now_ms);
     if (timer_started && now_ms - timer_start_ms >= FIRST_EXPIRY_MS)
         ALARMhandler();
 }

@@ -15,12 +15,24 @@
 //   build_window  LCD_Init's window, after the shared state was cleared
 //   lcd_repaint   LCD_ForceUpdate found new drawing: show the frame
 //   exit          end the process with a status
+//   sound         the sound back end behind SOUND_* (PortAudio in the window, a note recorder in
+//                 the headless runner; see emulator/sound.h); null: no sound
 //
 // Start-up order: the host's process entry parses its options, installs the front end, then calls
 // firmware_main(), which calls CLOCK_Init (start_timer) and then LCD_Init (build_window).
 #pragma once
 
 #include <cstdint>
+
+// A sound back end: what SOUND_Init, SOUND_SetFrequency, SOUND_Start (and its variant without
+// vibration) and SOUND_Stop do. `start` plays a tone of `msec` ms, then asks `next_note` for the
+// length of each following note (it has set that note's frequency) until it returns 0.
+struct HostSound {
+    void (*init)();
+    void (*set_frequency)(unsigned frequency, unsigned volume);
+    void (*start)(unsigned msec, uint16_t (*next_note)());
+    void (*stop)();
+};
 
 struct HostFrontEnd {
     uint32_t (*now_ms)();
@@ -33,6 +45,7 @@ struct HostFrontEnd {
     void (*build_window)();
     void (*lcd_repaint)();
     void (*exit)(int status); // never returns
+    const HostSound *sound;
 };
 
 void HOST_Install(const HostFrontEnd *front_end);

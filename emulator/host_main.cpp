@@ -11,6 +11,7 @@
 
 #include "fltk.h"
 #include "headless.h"
+#include "radio.h"
 #include "firmware/main.h"
 #include "firmware/misc.h"
 
@@ -24,6 +25,7 @@ const char usage[] =
     "                  entered at start-up (default: the current directory)\n"
     "  --headless      run without a window on an emulated clock, driven by a script\n"
     "  --script FILE   with --headless: the script to run ('-' or none: standard input)\n"
+    "  --rf-log FILE   write every radio event (see 'rf') to FILE, also in the window\n"
     "  --help          show this help and exit\n"
     "  --version       show the firmware version and exit\n"
     "\n"
@@ -38,6 +40,11 @@ const char usage[] =
     "  close save      the close box, answered \"Save & Exit\"\n"
     "  close exit      the close box, answered \"Exit\"\n"
     "  time            print the emulated clock in milliseconds\n"
+    "  rf              print the radio events since the last 'rf', one line each:\n"
+    "                  MS CHIP tx HEX | channel N | power N | mode off|tx|rx | strobe CC |\n"
+    "                  reg RR VV  (MS emulated ms; CHIP CYRF6936, A7105, CC2500, NRF24L01)\n"
+    "  tones           print the notes started since the last 'tones', one line each:\n"
+    "                  tone FREQ VOLUME MS (Hz, percent, milliseconds; FREQ 0 is a rest)\n"
     "Keys K: a printable character (Q is Shift+q), or Left, Right, Up, Down, Return,\n"
     "Escape, BackSpace, each optionally prefixed Shift+.\n";
 
@@ -54,6 +61,7 @@ int main(int argc, char **argv) {
     bool headless = false;
     const char *root = nullptr;
     const char *script_path = nullptr;
+    const char *rf_log_path = nullptr;
     for (int i = 1; i < argc; i++) {
         const std::string a = argv[i];
         auto value = [&]() -> const char * {
@@ -73,6 +81,8 @@ int main(int argc, char **argv) {
             root = value();
         } else if (a == "--script") {
             script_path = value();
+        } else if (a == "--rf-log") {
+            rf_log_path = value();
         } else {
             fail(2, "unknown option '" + a + "'");
         }
@@ -99,6 +109,11 @@ int main(int argc, char **argv) {
                              : std::string("no display (DISPLAY is not set); use --headless to run without a window"));
     }
 
+    // The radio event log is named relative to the start directory, like the script.
+    FILE *rf_log = nullptr;
+    if (rf_log_path && !(rf_log = fopen(rf_log_path, "w")))
+        fail(1, std::string("cannot write the RF log '") + rf_log_path + "': " + strerror(errno));
+
     if (root && chdir(root) != 0)
         fail(1, std::string("cannot enter '") + root + "': " + strerror(errno));
     struct stat st;
@@ -107,6 +122,7 @@ int main(int argc, char **argv) {
                         "(press \\ to switch off)\n",
                 root ? root : launch_dir);
 
+    RADIO_HostStart(headless, rf_log);
     if (headless)
         HEADLESS_Install(script, launch_dir);
     else

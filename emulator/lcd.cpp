@@ -41,12 +41,15 @@ void LCD_DrawStart(unsigned x0, unsigned y0, unsigned x1, unsigned y1, int direc
     HOST().poll();
 }
 
+// The window's columns are counted from its left edge modulo 2^16, so that a window that starts
+// left of the screen (a negative x as a 16-bit number) and ends on it still wraps at its right edge
+// and shows its visible part.
 void LCD_DrawPixel(unsigned color) {
     LcdState &l = gui.lcd;
     if (l.x < LCD_FRAME_W && l.y < LCD_FRAME_H)
         put(l.x, l.y, color != 0);
     l.x++;
-    if (l.x > l.xend) {
+    if (static_cast<uint16_t>(l.x - l.xstart) > static_cast<uint16_t>(l.xend - l.xstart)) {
         l.x = l.xstart;
         l.y += l.dir;
     }

@@ -25,4 +25,9 @@ enum Music : uint8_t {
     MUSIC_TOTAL
 };
 
+// Plays the event's tune from media/sound.ini (read anew on each call); a missing or malformed
+// file, or an event without notes, plays nothing and leaves a tune that is playing untouched.
 void MUSIC_Play(Music music);
+// The buzzer's next-note function for a tune started by MUSIC_Play: sets the next note's tone and
+// returns its length in milliseconds, or 0 at the end of the tune.
+uint16_t next_note_cb();

@@ -56,6 +56,9 @@ int FS_Mount();
 int FS_OpenDir(const char *path);
 int FS_ReadDir(char *name);
 void FS_CloseDir();
+// Pushes a written file's data to the storage (after fflush) so that a rename that follows never
+// exposes a file whose data is not there yet. 1 on success.
+int FS_Sync(FILE *file);
 
 // ---- placeholders of hardware that the desktop does not have ---------------------------------
 void PWR_Init();
@@ -72,3 +75,57 @@ void USB_Enable();
 void USB_Disable();
 void TOUCH_Handler();
 void MCU_InitModules();
+
+void PWR_JumpToProgrammer();
+// Battery voltage in millivolts (the desktop reports a full battery).
+unsigned PWR_ReadVoltage();
+void VIBRATINGMOTOR_Init();
+void VIBRATINGMOTOR_Start();
+void VIBRATINGMOTOR_Stop();
+void VIDEO_SetChannel(int channel);
+void VIDEO_Enable(int on);
+void VIDEO_Brightness(int brightness);
+void VIDEO_Contrast(int contrast);
+void PPMin_Start();
+void PPMin_Stop();
+void HID_Enable();
+void HID_Disable();
+// Sends a joystick report; returns the number of bytes taken.
+int HID_Write(const int8_t *data, uint8_t length);
+
+// ---- radio modules -----------------------------------------------------------------------------
+// One SPI transfer: sends `byte` and returns the byte received in the same transfer. With no chip
+// on the far side the desktop returns the byte sent, so a register reads back what was written.
+uint8_t PROTOSPI_xfer(uint8_t byte);
+// Reads one byte over the A7105's shared data line.
+uint8_t PROTOSPI_read3wire();
+// Drives the chip-select line of radio module `module` (0 CYRF6936, 1 A7105, 2 CC2500,
+// 3 NRF24L01): `selected` true lowers it (the chip listens), false raises it again. Every chip
+// transaction is framed by the two, so the host sees which chip each byte goes to.
+void SPI_ProtoSelect(int module, bool selected);
+// The last word on whether a radio chip is fitted, asked by the chip's reset after it read the
+// chip's identity register (`id_matched`: it held the chip's reset value). Hardware with the chip
+// on the bus answers `id_matched`; the desktop has none and reports every chip present. 1 or 0.
+int SPI_ProtoChipPresent(int module, int id_matched);
+// Configures the external module switch: its lines in `csn_high` (a mask) take the levels in
+// `csn_low`; nonzero when accepted.
+int SPI_ConfigSwitch(unsigned csn_high, unsigned csn_low);
+// The module switch lines of a module's pin: `state` PIN_SELECT (its chip select) or
+// PIN_CHIP_ENABLE (the NRF24L01's chip-enable line).
+enum ProtoPinState { PIN_SELECT = 0, PIN_CHIP_ENABLE = 1 };
+int SPI_ProtoGetPinConfig(int module, int state);
+void SPI_AVRProgramInit();
+void PWM_Initialize();
+void PWM_Stop();
+// Starts the PPM pulse train: `pulses` is a zero-terminated list of pulse widths.
+void PPM_Enable(unsigned low_time, volatile uint16_t *pulses);
+
+// Parses a pin name ("B12", "S0F", "None" ...) into `pin`. Returns true only if the text is valid
+// and `pin` is the record of one of the first four radio modules; an invalid text leaves it as is.
+struct ModulePin;
+bool MCU_SetPin(ModulePin *pin, const char *text);
+// Copies the first `length` bytes (at most 12) of the processor's serial number into `buffer`.
+void MCU_SerialNumber(uint8_t *buffer, int length);
+
+// Keeps an open file's size but fills it with zero bytes, then rewinds it.
+void fempty(FILE *file);

@@ -67,4 +67,7 @@ extern TransmitterRecord Transmitter;
 
 // Transmitter defaults, then the hardware file, then tx.ini.
 void CONFIG_LoadTx();
+// Writes tx.ini when the record's CRC-32 differs from the one stored at loading or the last save.
 void CONFIG_SaveTxIfNeeded();
+// Writes the whole record to tx.ini (hardware-file fields aside). 0 if it could not be written.
+int CONFIG_WriteTx();

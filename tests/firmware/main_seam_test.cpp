@@ -35,7 +35,7 @@ void trace(const char *what) {
 } // namespace
 
 #define STAND_IN(ret, name, params, body)                                                                    \
-    __attribute__((weak)) ret name params {                                                                 \
+    __attribute__((weak)) ret name params {                                                                  \
         trace(#name);                                                                                        \
         body                                                                                                 \
     }
@@ -116,8 +116,7 @@ class Startup : public ::testing::Test {
         const std::string path = dir + "/script";
         std::ofstream(path) << script;
         const std::string trace_path = dir + "/trace";
-        if (!mount)
-            (void)!system(("rm -rf " + dir + "/filesystem").c_str());
+        if (!mount) (void)!system(("rm -rf " + dir + "/filesystem").c_str());
         EXPECT_EXIT(
             {
                 trace_file = fopen(trace_path.c_str(), "w");
@@ -137,8 +136,7 @@ class Startup : public ::testing::Test {
     }
     static int index_of(const std::vector<Entry> &t, const std::string &what) {
         for (size_t i = 0; i < t.size(); i++)
-            if (t[i].what.rfind(what, 0) == 0)
-                return static_cast<int>(i);
+            if (t[i].what.rfind(what, 0) == 0) return static_cast<int>(i);
         return -1;
     }
     static int count(const std::vector<Entry> &t, const std::string &what) {
@@ -152,9 +150,9 @@ class Startup : public ::testing::Test {
 
 TEST_F(Startup, StartsEverythingInOrderAndTheProtocolAfterTheFirstTick) {
     const auto t = run("");
-    const char *order[] = {"CONFIG_LoadTx",     "CONFIG_ReadDisplay", "CONFIG_ReadModel", "CONFIG_ReadLang",
-                           "LCD_SetFont",       "LCD_SetFontColor",   "MUSIC_Play(0)",    "GUI_HandleButtons",
-                           "MIXER_Init",        "PAGE_Init",          "DATALOG_Init",     "PROTOCOL_InitModules",
+    const char *order[] = {"CONFIG_LoadTx", "CONFIG_ReadDisplay", "CONFIG_ReadModel", "CONFIG_ReadLang",
+                           "LCD_SetFont",   "LCD_SetFontColor",   "MUSIC_Play(0)",    "GUI_HandleButtons",
+                           "MIXER_Init",    "PAGE_Init",          "DATALOG_Init",     "PROTOCOL_InitModules",
                            "GUI_DrawScreen"};
     int last = -1;
     for (const char *what : order) {
@@ -217,8 +215,7 @@ TEST_F(Startup, ButtonsEveryPassAndPagesOnlyOnThe100msTick) {
     EXPECT_LE(pages, 11);
     EXPECT_GE(buttons, 200); // one pass per 5 ms tick
     for (const auto &e : t)
-        if (e.what == "PAGE_Event")
-            EXPECT_EQ(e.ms % 100, 0u) << e.ms;
+        if (e.what == "PAGE_Event") EXPECT_EQ(e.ms % 100, 0u) << e.ms;
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 # Runs one headless scenario and compares what it printed with NAME.out beside NAME.script.
 #
 # The run happens in a fresh temporary directory holding a copy of the bundled file tree (or of
-# the tree named by a "# tree: DIR" line, DIR relative to tests/, holding filesystem/voza7d-256).
+# the tree named by a "# tree: DIR" line, DIR relative to tests/, that stands for filesystem/ and
+# so holds voza7d-256/).
 # The compared text is the standard output, then "--- stderr" and the standard error when there
 # was any, then "--- exit N" when the status was not 0, then for each "# file: PATH" line of the
 # script (PATH inside the tree) "--- file PATH" and the file's content, or "--- missing PATH".

@@ -88,7 +88,9 @@ status=$?
 emu_pid=
 [ "$status" -eq 0 ] || fail "exit status $status after the power key: $(cat "$work/emu.log")"
 # When the timer cannot be made (here: no file descriptors left for it) the program says so.
-msg=$(ulimit -n 4; "$emu" --root "$work" 2>&1)
+# Close every descriptor above 2 that the caller passed down, so that exactly one stays free.
+msg=$(for fd in /proc/$BASHPID/fd/*; do n=${fd##*/}; [ "$n" -gt 2 ] && eval "exec $n>&-"; done
+      ulimit -n 4; "$emu" --root "$work" 2>&1)
 status=$?
 [ "$status" -eq 1 ] || fail "exit status $status when the timer cannot start"
 [ "$msg" = "Couldn't start timer" ] || fail "said '$msg' when the timer cannot start"

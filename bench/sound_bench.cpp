@@ -1,0 +1,76 @@
+// The buzzer's costs: one buffer of the sample generator (the audio thread's work every 1.45 ms),
+// building a wave table (each note), and MUSIC_Play reading the bundled sound.ini (each event).
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+#include "emulator/host.h"
+#include "emulator/sound.h"
+#include "firmware/config/tx.h"
+#include "firmware/music.h"
+#include "firmware/target.h"
+
+namespace {
+
+uint32_t zero_ms() { return 0; }
+// A front end with only a clock and a sound back end.
+HostFrontEnd front_end_with(uint32_t (*now_ms)(), const HostSound *sound) {
+    HostFrontEnd fe{};
+    fe.now_ms = now_ms;
+    fe.sound = sound;
+    return fe;
+}
+const HostFrontEnd portaudio_front_end = front_end_with(zero_ms, &SOUND_PortAudio);
+
+unsigned starts;
+void fake_init() {}
+void fake_set_frequency(unsigned, unsigned) {}
+void fake_start(unsigned, uint16_t (*)()) { starts++; }
+void fake_stop() {}
+const HostSound fake_sound = {fake_init, fake_set_frequency, fake_start, fake_stop};
+const HostFrontEnd fake_front_end = front_end_with(zero_ms, &fake_sound);
+
+uint16_t endless() { return 1000; }
+
+void BM_GeneratorBuffer(benchmark::State &state) {
+    HOST_Install(&portaudio_front_end);
+    paData = {};
+    SOUND_SetFrequency(1047, 100);
+    float out[2 * SOUND_FRAMES_PER_BUFFER];
+    for (auto _ : state) {
+        paData.remaining = SOUND_Frames(1000);
+        paCallback(nullptr, out, SOUND_FRAMES_PER_BUFFER, nullptr, 0, reinterpret_cast<void *>(endless));
+        benchmark::DoNotOptimize(out);
+    }
+}
+BENCHMARK(BM_GeneratorBuffer);
+
+void BM_WaveTable(benchmark::State &state) {
+    HOST_Install(&portaudio_front_end);
+    paData = {};
+    for (auto _ : state) {
+        SOUND_SetFrequency(220, 100); // the largest table of the note range, 200 samples
+        benchmark::DoNotOptimize(paData.wave[1]);
+    }
+}
+BENCHMARK(BM_WaveTable);
+
+void BM_MusicPlay(benchmark::State &state) {
+    const char *root = getenv("QV_SOURCE_DIR");
+    const std::string dir = std::string(root ? root : ".") + "/filesystem/voza7d-256";
+    if (chdir(dir.c_str()) != 0) {
+        state.SkipWithError("set QV_SOURCE_DIR to the source tree");
+        return;
+    }
+    HOST_Install(&fake_front_end);
+    Transmitter.volume = 10;
+    starts = 0;
+    for (auto _ : state)
+        MUSIC_Play(MUSIC_TELEMALARM6); // the last section: the whole file is read
+    if (starts != state.iterations()) state.SkipWithError("the tune did not start");
+}
+BENCHMARK(BM_MusicPlay);
+
+} // namespace

@@ -1,0 +1,99 @@
+// The desktop's radio hardware and its RF capture. There are no chips behind the SPI bus: a
+// transfer returns the byte it sends (a test may install a responder instead), every chip reset
+// finds its chip, and the module switch accepts every configuration. What the capture sees is the
+// firmware's side of it: every SPI transaction per chip select (the bytes sent between select and
+// deselect, stamped with the emulated time in ms), every module switch configuration, and the
+// radio events a decoder per chip reads from the transactions, one text line each:
+//
+//   MS CHIP tx HEX        a packet written to the chip's transmit FIFO (lower-case hex)
+//   MS CHIP channel N     the RF channel register written (the chip's own numbering, decimal)
+//   MS CHIP power N       the power setting written (decimal; the PA field of the register)
+//   MS CHIP mode M        off, tx or rx: the chip's set-mode writes
+//   MS CHIP strobe CC     a command strobe (hex; an NRF24L01 command that carries data is
+//                         followed by its bytes: "strobe 50 73")
+//   MS CHIP reg RR VV     any other register write (hex; a multi-byte write gives all its bytes)
+//
+// CHIP is CYRF6936, A7105, CC2500 or NRF24L01. Reads give no events.
+//
+// Threads: in the window the firmware clocks the bus both from its main loop and from the timer
+// interrupt (which runs with the main loop halted and must not allocate or use stdio). There the
+// capture only copies finished transactions into a fixed ring; a writer thread decodes them into
+// the log file. In the headless runner and the tests everything runs on one thread and is decoded
+// as each transaction ends.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// One transaction on a chip select, or one module switch configuration.
+struct RadioTransaction {
+    enum Kind : uint8_t { CHIP, SWITCH } kind = CHIP;
+    uint32_t ms = 0;
+    uint8_t module = 0;           // CHIP: 0 CYRF6936, 1 A7105, 2 CC2500, 3 NRF24L01
+    uint8_t config = 0;           // CHIP: the module's configuration byte when the transaction ended
+    std::vector<uint8_t> bytes;   // CHIP: bytes sent, the first RADIO_MAX_BYTES of them
+    unsigned mask = 0, value = 0; // SWITCH
+};
+// Bytes kept per transaction; the longest chip FIFO is 64 bytes.
+constexpr unsigned RADIO_MAX_BYTES = 256;
+
+// "CYRF6936 9d01" (chip and bytes) or "switch 8f 8e"; for tests and diagnostics.
+std::string RADIO_FormatTransaction(const RadioTransaction &t);
+
+// The per-chip decoders, with the little state they need (the amplifier pins are set by pairs
+// of writes).
+class RadioDecoder {
+  public:
+    // Appends the events of `t`, one line each, without line ends.
+    void decode(const RadioTransaction &t, std::vector<std::string> &lines);
+
+  private:
+    void cyrf6936(const RadioTransaction &t);
+    void a7105(const RadioTransaction &t);
+    void cc2500(const RadioTransaction &t);
+    void nrf24l01(const RadioTransaction &t);
+    void emit(const std::string &what);
+    void emit_reg(unsigned reg, const uint8_t *data, size_t length);
+
+    std::vector<std::string> *out_ = nullptr;
+    std::string prefix_;
+    int a7105_gio1_ = -1;    // last value written to the A7105's GIO1 pin setting
+    int cc2500_iocfg2_ = -1; // last value written to the CC2500's GDO2 pin setting
+};
+
+struct RadioCaptureOptions {
+    bool keep_events = false;       // collect events for RADIO_TakeEvents (the script's rf)
+    bool keep_transactions = false; // collect transactions for RADIO_TakeTransactions (tests)
+    FILE *log = nullptr;            // write every event here (the caller keeps the file)
+    bool threaded = false;          // the window: decode on a writer thread, log only
+};
+// Starts capturing (clears what an earlier capture collected).
+void RADIO_CaptureStart(const RadioCaptureOptions &options);
+// Ends the capture: a threaded capture decodes what is left, writes it and stops its thread.
+// Registered with atexit by a threaded start.
+void RADIO_CaptureStop();
+// The capture of emu_voza7d: headless keeps events for rf and logs to `log` if given; the window
+// captures only when given a log.
+void RADIO_HostStart(bool headless, FILE *log);
+
+// Events and transactions collected since the last call.
+std::string RADIO_TakeEvents();
+std::vector<RadioTransaction> RADIO_TakeTransactions();
+// Writes RADIO_TakeEvents to `out`; a line "# N events dropped" first when more than
+// RADIO_MAX_PENDING_EVENTS piled up since the last call.
+void RADIO_PrintEvents(FILE *out);
+constexpr size_t RADIO_MAX_PENDING_EVENTS = 1000000;
+
+// Test hooks. A responder answers each transfer in place of the echo: `sent` holds the bytes of
+// the open transaction of `module` (-1: nothing selected), the last one being sent now; for a
+// three-wire read `three_wire` is true and nothing new was sent. Null restores the echo.
+using RadioResponder = uint8_t (*)(void *context, int module, const uint8_t *sent, unsigned count,
+                                   bool three_wire);
+void RADIO_SetResponder(RadioResponder responder, void *context);
+// What a chip reset finds: the desktop's default is every chip present.
+enum RadioPresence : uint8_t { RADIO_CHIP_PRESENT, RADIO_CHIP_ABSENT, RADIO_CHIP_AS_READ };
+void RADIO_SetPresence(int module, RadioPresence presence);
+// The module switch lines SPI_ProtoGetPinConfig reports (0 by default).
+void RADIO_SetPinConfig(int module, int state, int lines);

@@ -1,0 +1,376 @@
+// The mixer engine: reads the inputs, applies the model's rules in order, mixes the swash plate and
+// passes every output through its limit stage into Channels. Integer arithmetic throughout;
+// divisions truncate toward zero.
+#include "mixer.h"
+
+#include <cstring>
+
+#include "target.h"
+#include "config/language.h"
+#include "config/model.h"
+#include "config/tx.h"
+
+volatile int32_t Channels[NUM_OUT_CHANNELS];
+volatile int32_t ppmChannels[NUM_PPM_INPUTS];
+volatile uint8_t ppmSync;
+
+namespace {
+
+MixerRaw raw;
+
+constexpr int32_t VALUE_MIN = -32768, VALUE_MAX = 32767;
+constexpr int32_t BEEP_FREQUENCY = 3951;
+constexpr unsigned BEEP_MSEC = 100;
+
+template <typename T> T abs_value(T v) { return v < 0 ? -v : v; }
+
+int32_t clamp_value(int64_t v) {
+    return static_cast<int32_t>(v < VALUE_MIN ? VALUE_MIN : v > VALUE_MAX ? VALUE_MAX : v);
+}
+
+// The value of a source byte's number (0 beyond the numbered sources), negated when inverted.
+int32_t source_value(unsigned src, const int32_t *values) {
+    const unsigned num = MIXER_SRC(src);
+    const int32_t v = num <= NUM_SOURCES ? values[num] : 0;
+    return MIXER_SRC_IS_INV(src) ? -v : v;
+}
+
+bool trainer_active(const int32_t *values) { return Model.train_sw && switch_is_on(Model.train_sw, values); }
+
+// The first PPM-in channel mapped to `target`, or -1.
+int ppm_map_find(int target) {
+    for (int k = 0; k < NUM_PPM_INPUTS; k++)
+        if (Model.ppm_map[k] == target) return k;
+    return -1;
+}
+
+// A trim's entry: per switch position when it has a switch (positions beyond the numbered sources
+// read as off).
+int8_t trim_entry(const Trim &trim, const int32_t *values) {
+    if (!trim.sw) return trim.value[0];
+    const unsigned first = MIXER_SRC(trim.sw);
+    for (unsigned k = 0; k < NUM_TRIM_ENTRIES && first + k <= NUM_SOURCES; k++)
+        if (values[first + k] > 0) return trim.value[k];
+    return trim.value[0];
+}
+
+int32_t trim_value(const Trim &trim, const int32_t *values) {
+    const int32_t entry = trim_entry(trim, values);
+    return trim.step <= 9 ? entry * trim.step * 100 / 10 : entry * 100;
+}
+
+// The trim that acts on source number `src` (sticks matched after the stick mode), 0 if none. The
+// stick mapping is its own inverse, so mapping `src` once matches every trim's mapped source.
+int32_t get_trim(unsigned src, const int32_t *values) {
+    const unsigned mapped = MIXER_MapChannel(src);
+    for (const Trim &trim : Model.trims)
+        if (trim.src == mapped) return trim_value(trim, values);
+    return 0;
+}
+
+void beep() {
+    SOUND_SetFrequency(BEEP_FREQUENCY, Transmitter.volume * 10u);
+    SOUND_StartWithoutVibrating(BEEP_MSEC, nullptr);
+}
+
+constexpr const char *TEMPLATE_NAMES[TEMPLATE_LAST + 1] = {"None",    "Simple",  "Expo&DR", "Complex",
+                                                           "Cyclic1", "Cyclic2", "Cyclic3"};
+constexpr const char *SWASH_NAMES[SWASH_LAST + 1] = {"None", "120", "120X", "140", "90"};
+
+} // namespace
+
+// ---- records ------------------------------------------------------------------------------------
+
+Mixer *MIXER_GetAllMixers() { return Model.mixers; }
+Trim *MIXER_GetAllTrims() { return Model.trims; }
+
+void MIXER_GetLimit(unsigned channel, Limit *out) {
+    if (channel < NUM_OUT_CHANNELS)
+        *out = Model.limits[channel];
+    else
+        memset(out, 0, sizeof(*out));
+}
+
+void MIXER_SetLimit(unsigned channel, const Limit *in) {
+    if (channel < NUM_OUT_CHANNELS) Model.limits[channel] = *in;
+}
+
+MixerTemplate MIXER_GetTemplate(unsigned channel) {
+    return channel < NUM_CHANNELS ? Model.templates[channel] : TEMPLATE_NONE;
+}
+
+void MIXER_SetTemplate(unsigned channel, MixerTemplate tmpl) {
+    if (channel < NUM_CHANNELS) Model.templates[channel] = tmpl;
+}
+
+void MIXER_SetDefaultLimit(Limit *limit) {
+    limit->max = 150;
+    limit->min = 150;
+    limit->scalar = 100;
+    limit->scalar_neg = 0;
+}
+
+void MIXER_InitMixer(Mixer *mixer, unsigned channel) {
+    mixer->src = static_cast<uint8_t>(channel + 1);
+    mixer->dest = static_cast<uint8_t>(channel);
+    mixer->sw = 0;
+    mixer->scalar = 100;
+    mixer->offset = 0;
+    mixer->curve.type = CURVE_EXPO;
+    memset(mixer->curve.points, 0, sizeof(mixer->curve.points));
+}
+
+const char *MIXER_TemplateName(unsigned tmpl) {
+    return _tr(tmpl <= TEMPLATE_LAST ? TEMPLATE_NAMES[tmpl] : "Unknown");
+}
+
+const char *MIXER_SwashType(unsigned type) { return type <= SWASH_LAST ? SWASH_NAMES[type] : ""; }
+
+// ---- channel computation ------------------------------------------------------------------------
+
+unsigned MIXER_MapChannel(unsigned input) {
+    const StickMode mode = Transmitter.mode;
+    const bool swap_ele_thr = mode == MODE_2 || mode == MODE_4;
+    const bool swap_ail_rud = mode == MODE_3 || mode == MODE_4;
+    switch (input) {
+    case SOURCE_AIL:
+        return swap_ail_rud ? SOURCE_RUD : input;
+    case SOURCE_RUD:
+        return swap_ail_rud ? SOURCE_AIL : input;
+    case SOURCE_ELE:
+        return swap_ele_thr ? SOURCE_THR : input;
+    case SOURCE_THR:
+        return swap_ele_thr ? SOURCE_ELE : input;
+    default:
+        return input;
+    }
+}
+
+int8_t MIXER_GetTrim(const Trim &trim) { return trim_entry(trim, raw); }
+int32_t MIXER_GetTrimValue(const Trim &trim) { return trim_value(trim, raw); }
+
+bool switch_is_on(unsigned src, const int32_t *values) { return src == 0 || source_value(src, values) > 0; }
+
+void MIXER_Init() {
+    memset(raw, 0, sizeof(raw));
+    for (auto &c : Channels)
+        c = 0;
+}
+
+int32_t *MIXER_GetInputs() { return raw; }
+
+void MIXER_UpdateRawInputs() {
+    const bool stick_override = Model.ppmin_mode == PPMIN_STICK && trainer_active(raw);
+    for (int i = 1; i <= NUM_INPUTS; i++) {
+        if (stick_override) {
+            const int k = ppm_map_find(i);
+            if (k >= 0) {
+                if (ppmSync) raw[i] = ppmChannels[k];
+                continue; // out of sync: the input keeps its last value
+            }
+        }
+        raw[i] = CHAN_ReadInput(static_cast<int>(MIXER_MapChannel(static_cast<unsigned>(i))));
+    }
+    if (Model.ppmin_mode == PPMIN_EXTEND && ppmSync) {
+        // A count read from a file may exceed the eight PPM sources.
+        const unsigned n = Model.num_ppmin < NUM_PPM_INPUTS ? Model.num_ppmin : NUM_PPM_INPUTS;
+        for (unsigned k = 0; k < n; k++)
+            raw[SOURCE_FIRST_PPM + k] = ppmChannels[k];
+    }
+}
+
+// The body of MIXER_ApplyMixer, inlined into the pass.
+static inline void apply_mixer(Mixer *mixer, int32_t *values, const int32_t *orig_value) {
+    // A destination beyond the virtual channels (only a damaged file makes one) is not written.
+    if (!mixer->src || mixer->dest >= NUM_CHANNELS || !switch_is_on(mixer->sw, values)) return;
+    int32_t &dest = values[SOURCE_FIRST_CHANNEL + mixer->dest];
+    const int64_t cur = dest;
+
+    int64_t value = CURVE_Evaluate(source_value(mixer->src, values), mixer->curve);
+    value = value * mixer->scalar / 100 + mixer->offset * 100;
+
+    switch (MIXER_MUX(*mixer)) {
+    case MUX_MULTIPLY:
+        value = value * cur / CHAN_FULL_SCALE;
+        break;
+    case MUX_ADD:
+        value = value + cur;
+        break;
+    case MUX_MAX:
+        if (cur > value) value = cur;
+        break;
+    case MUX_MIN:
+        if (cur < value) value = cur;
+        break;
+    case MUX_DELAY: {
+        // P is the rule's value in whole percent: 100 % of travel takes P x 50 ms. A value below
+        // 1 % gives no delay (the destination follows at once) instead of a zero divisor.
+        const int64_t p = abs_value(value / 100);
+        if (value == 0 || !orig_value || p == 0) {
+            value = cur;
+            break;
+        }
+        const int64_t rate = 50000 / (50 * p);
+        const int64_t prev = *orig_value;
+        if (cur - prev > rate)
+            value = prev + rate;
+        else if (cur - prev < -rate)
+            value = prev - rate;
+        else
+            value = cur;
+        break;
+    }
+    case MUX_BEEP:
+        if (orig_value) {
+            const int64_t prev = *orig_value;
+            if (abs_value(value - cur) > 100) mixer->beep_latch = 0;
+            const bool reached = (prev < value && value < cur) || (prev > value && value > cur) ||
+                                 abs_value(value - cur) <= 10;
+            if (!mixer->beep_latch && reached) {
+                mixer->beep_latch = 1;
+                beep();
+            }
+        }
+        // A beep rule never changes its destination, its input's trim included.
+        return;
+    default:
+        break; // replace, and the unnamed types 7..15
+    }
+
+    if (MIXER_APPLY_TRIM(*mixer)) {
+        const int32_t trim = get_trim(MIXER_SRC(mixer->src), values);
+        value += MIXER_SRC_IS_INV(mixer->src) ? -trim : trim;
+    }
+    dest = clamp_value(value);
+}
+
+void MIXER_ApplyMixer(Mixer *mixer, int32_t *values, const int32_t *orig_value) {
+    apply_mixer(mixer, values, orig_value);
+}
+
+void MIXER_EvalMixers(int32_t *values) {
+    int32_t orig[NUM_CHANNELS];
+    memcpy(orig, values + SOURCE_FIRST_CHANNEL, sizeof(orig));
+    for (Mixer &mixer : Model.mixers) {
+        if (!mixer.src) break;
+        apply_mixer(&mixer, values, mixer.dest < NUM_CHANNELS ? &orig[mixer.dest] : nullptr);
+    }
+}
+
+int32_t MIXER_CreateCyclicOutput(const int32_t *values, unsigned k) {
+    if (k < 1 || k > 3) return 0;
+    if (Model.swash_type == SWASH_NONE) return values[SOURCE_FIRST_VIRT - 1 + k];
+    int32_t a = values[SOURCE_FIRST_VIRT], e = values[SOURCE_FIRST_VIRT + 1],
+            c = values[SOURCE_FIRST_VIRT + 2];
+    if (Model.swash_invert & SWASH_INV_ELEVATOR) e = -e;
+    if (Model.swash_invert & SWASH_INV_AILERON) a = -a;
+    if (Model.swash_invert & SWASH_INV_COLLECTIVE) c = -c;
+    const bool known = Model.swash_type <= SWASH_LAST;
+    if (known) {
+        a = a * Model.swash_mix[0] / 100;
+        e = e * Model.swash_mix[1] / 100;
+        c = c * Model.swash_mix[2] / 100;
+    }
+    const int32_t out[3][3] = {
+        {c - e, c + e / 2 + a, c + e / 2 - a}, // 120
+        {c - a, c + a / 2 + e, c + a / 2 - e}, // 120X
+        {c - e, c + e + a, c + e - a},         // 140
+    };
+    switch (Model.swash_type) {
+    case SWASH_120:
+        return out[0][k - 1];
+    case SWASH_120X:
+        return out[1][k - 1];
+    case SWASH_140:
+        return out[2][k - 1];
+    case SWASH_90:
+        return k == 1 ? c - e : k == 2 ? c + a : c - a;
+    default:
+        return k == 1 ? a : k == 2 ? e : c;
+    }
+}
+
+int32_t MIXER_ApplyLimits(unsigned channel, const Limit &limit, const int32_t *values,
+                          const volatile int32_t *prev_outputs, unsigned flags) {
+    if (channel >= NUM_CHANNELS) return 0;
+    const unsigned src = SOURCE_FIRST_CHANNEL + channel;
+    int32_t value = values[src] + get_trim(src, values);
+    if (channel >= NUM_OUT_CHANNELS) return value; // virtual channels have no limit stage
+
+    bool safety = false;
+    if ((flags & APPLY_SAFETY) && limit.safetysw && switch_is_on(limit.safetysw, values)) {
+        value = limit.safetyval * 100;
+        safety = true;
+    }
+    if (flags & APPLY_SCALAR) {
+        const int32_t scale = value < 0 && limit.scalar_neg ? limit.scalar_neg : limit.scalar;
+        value = value * scale / 100;
+    }
+    if ((flags & APPLY_REVERSE) && (limit.flags & LIMIT_REVERSE)) value = -value;
+    if (flags & APPLY_SUBTRIM) value += limit.subtrim * 10;
+    if ((flags & APPLY_SPEED) && prev_outputs && limit.speed && !safety) {
+        // At one pass per 5 ms: at most `speed` sixtieths of full scale per 100 ms.
+        const int32_t rate = ((limit.speed * CHAN_FULL_SCALE / 60) * 5) / 100;
+        const int32_t prev = prev_outputs[channel];
+        if (value - prev > rate)
+            value = prev + rate;
+        else if (value - prev < -rate)
+            value = prev - rate;
+    }
+    if (flags & APPLY_LIMIT) {
+        if (value > limit.max * 100) value = limit.max * 100;
+        if (value < -limit.min * 100) value = -limit.min * 100;
+    } else {
+        value = clamp_value(value);
+    }
+    return value;
+}
+
+int32_t MIXER_GetChannel(unsigned channel, unsigned flags) {
+    if (channel >= NUM_CHANNELS) return 0;
+    // Trainer in channel mode: the mapped output channel is the received PPM channel, or holds its
+    // last output while the frame is out of sync. Virtual channels are never overridden.
+    if (Model.ppmin_mode == PPMIN_CHANNEL && channel < NUM_OUT_CHANNELS && trainer_active(raw)) {
+        const int k = ppm_map_find(static_cast<int>(channel));
+        if (k >= 0) return ppmSync ? ppmChannels[k] : Channels[channel];
+    }
+    const Limit &limit = Model.limits[channel < NUM_OUT_CHANNELS ? channel : 0];
+    return MIXER_ApplyLimits(channel, limit, raw, Channels, flags);
+}
+
+int32_t MIXER_GetSourceVal(unsigned source, unsigned flags) {
+    if (source >= SOURCE_FIRST_CHANNEL && source < SOURCE_FIRST_PPM)
+        return MIXER_GetChannel(source - SOURCE_FIRST_CHANNEL, flags);
+    return source <= NUM_SOURCES ? raw[source] : 0;
+}
+
+bool MIXER_SourceAsBoolean(unsigned src) {
+    if (!src) return false;
+    int32_t value = MIXER_GetSourceVal(MIXER_SRC(src), APPLY_SAFETY);
+    if (MIXER_SRC_IS_INV(src)) value = -value;
+    return value > -9000;
+}
+
+bool MIXER_GetCachedInputs(std::span<int32_t, NUM_INPUTS + 1> values, unsigned threshold) {
+    bool changed = false;
+    for (int i = 1; i <= NUM_INPUTS; i++) {
+        const int64_t diff = int64_t{raw[i]} - values[i];
+        if (abs_value(diff) > threshold) {
+            values[i] = raw[i];
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+void MIXER_CalcChannels() {
+    MIXER_UpdateRawInputs();
+    MIXER_EvalMixers(raw);
+    for (unsigned ch = 0; ch < NUM_OUT_CHANNELS; ch++) {
+        const MixerTemplate t = Model.templates[ch];
+        if (t == TEMPLATE_CYCLIC1 || t == TEMPLATE_CYCLIC2 || t == TEMPLATE_CYCLIC3)
+            raw[SOURCE_FIRST_CHANNEL + ch] = MIXER_CreateCyclicOutput(raw, t - TEMPLATE_CYCLIC1 + 1u);
+    }
+    for (unsigned ch = 0; ch < NUM_OUT_CHANNELS; ch++)
+        Channels[ch] = MIXER_GetChannel(ch, APPLY_ALL);
+}

@@ -1,0 +1,99 @@
+// The A7105 driver: the chip's strobe commands and registers with their field values, and the
+// operations the protocols call.
+#pragma once
+#include <cstdint>
+
+namespace a7105 {
+// SPI first byte: bit 7 set is a strobe command; else bit 6 set reads, clear writes, bits 5-0 the
+// register.
+constexpr uint8_t SPI_READ = 0x40;
+
+enum Strobe : uint8_t {
+    STROBE_SLEEP = 0x80,
+    STROBE_IDLE = 0x90,
+    STROBE_STANDBY = 0xA0,
+    STROBE_PLL = 0xB0, // frequency synthesizer on
+    STROBE_RX = 0xC0,
+    STROBE_TX = 0xD0,
+    STROBE_RST_WRPTR = 0xE0, // reset the FIFO write pointer
+    STROBE_RST_RDPTR = 0xF0, // reset the FIFO read pointer
+};
+
+enum Reg : uint8_t {
+    MODE = 0x00, // writing it resets the chip
+    MODE_CONTROL = 0x01,
+    CALC = 0x02,
+    FIFO_I = 0x03,
+    FIFO_II = 0x04,
+    FIFO_DATA = 0x05,
+    ID_DATA = 0x06,
+    RC_OSC_I = 0x07,
+    RC_OSC_II = 0x08,
+    RC_OSC_III = 0x09,
+    CKO_PIN = 0x0A,
+    GIO1_PIN_I = 0x0B,
+    GIO2_PIN_II = 0x0C,
+    CLOCK = 0x0D,
+    DATA_RATE = 0x0E,
+    PLL_I = 0x0F, // the RF channel
+    PLL_II = 0x10,
+    PLL_III = 0x11, // local oscillator base: integer part
+    PLL_IV = 0x12,  // local oscillator base: fraction, high byte
+    PLL_V = 0x13,   // local oscillator base: fraction, low byte
+    TX_I = 0x14,
+    TX_II = 0x15,
+    DELAY_I = 0x16,
+    DELAY_II = 0x17,
+    RX = 0x18,
+    RX_GAIN_I = 0x19,
+    RX_GAIN_II = 0x1A,
+    RX_GAIN_III = 0x1B,
+    RX_GAIN_IV = 0x1C,
+    RSSI_THOLD = 0x1D,
+    ADC = 0x1E,
+    CODE_I = 0x1F,
+    CODE_II = 0x20,
+    CODE_III = 0x21,
+    IF_CALIB_I = 0x22,
+    IF_CALIB_II = 0x23,
+    VCO_CURCAL = 0x24,
+    VCO_SBCAL_I = 0x25,
+    VCO_SBCAL_II = 0x26,
+    BATTERY_DET = 0x27,
+    TX_TEST = 0x28, // bits 4-3 PA current, bits 2-0 gain
+    RX_DEM_TEST_I = 0x29,
+    RX_DEM_TEST_II = 0x2A,
+    CPC = 0x2B,
+    CRYSTAL_TEST = 0x2C,
+    PLL_TEST = 0x2D,
+    VCO_TEST_I = 0x2E,
+    VCO_TEST_II = 0x2F,
+    IFAT = 0x30,
+    RSCALE = 0x31,
+    FILTER_TEST = 0x32,
+};
+
+// GIO1 / GIO2 pin setting: bits 5-2 the pin function, bit 1 inverted, bit 0 output enable. Both
+// pins carry function 12; the one that is not inverted switches its amplifier on (GIO1 the
+// receive amplifier, GIO2 the transmit amplifier).
+constexpr uint8_t GIO_AMP_ON = 0x31;
+constexpr uint8_t GIO_AMP_OFF = 0x33;
+// PLL_II after a reset: the presence check
+constexpr uint8_t PLL_II_RESET = 0x9E;
+// PLL_III integer part below and at or above the nominal base, for the fine tuning
+constexpr uint8_t PLL_III_BASE_LOW = 0x4A;
+constexpr uint8_t PLL_III_BASE = 0x4B;
+} // namespace a7105
+
+void A7105_WriteReg(uint8_t reg, uint8_t value);
+uint8_t A7105_ReadReg(uint8_t reg);
+void A7105_Strobe(uint8_t command);
+void A7105_WriteID(uint32_t id);
+void A7105_WriteData(const uint8_t *data, uint8_t length, uint8_t channel);
+void A7105_ReadData(uint8_t *buffer, uint8_t length);
+void A7105_SetTxRxMode(unsigned mode);
+void A7105_SetPower(unsigned power);
+// Moves the local oscillator base by `offset` (the protocols' "Freq Tune", -300..300).
+void A7105_AdjustLOBaseFreq(int16_t offset);
+// Resets the chip; 1 when it answers, 0 when it does not.
+int A7105_Reset();

@@ -1,0 +1,112 @@
+// The CC2500 driver: the chip's header bits, command strobes and registers with their field
+// values, and the operations the protocols call.
+#pragma once
+#include <cstdint>
+
+namespace cc2500 {
+// SPI header byte: bit 7 read, bit 6 burst, bits 5-0 the address.
+constexpr uint8_t WRITE_SINGLE = 0x00;
+constexpr uint8_t WRITE_BURST = 0x40;
+constexpr uint8_t READ_SINGLE = 0x80;
+constexpr uint8_t READ_BURST = 0xC0;
+
+enum Reg : uint8_t {
+    IOCFG2 = 0x00, // GDO2 output pin
+    IOCFG1 = 0x01,
+    IOCFG0 = 0x02, // GDO0 output pin
+    FIFOTHR = 0x03,
+    SYNC1 = 0x04,
+    SYNC0 = 0x05,
+    PKTLEN = 0x06,
+    PKTCTRL1 = 0x07,
+    PKTCTRL0 = 0x08,
+    ADDR = 0x09,
+    CHANNR = 0x0A,
+    FSCTRL1 = 0x0B,
+    FSCTRL0 = 0x0C,
+    FREQ2 = 0x0D,
+    FREQ1 = 0x0E,
+    FREQ0 = 0x0F,
+    MDMCFG4 = 0x10,
+    MDMCFG3 = 0x11,
+    MDMCFG2 = 0x12,
+    MDMCFG1 = 0x13,
+    MDMCFG0 = 0x14,
+    DEVIATN = 0x15,
+    MCSM2 = 0x16,
+    MCSM1 = 0x17,
+    MCSM0 = 0x18,
+    FOCCFG = 0x19,
+    BSCFG = 0x1A,
+    AGCCTRL2 = 0x1B,
+    AGCCTRL1 = 0x1C,
+    AGCCTRL0 = 0x1D,
+    WOREVT1 = 0x1E,
+    WOREVT0 = 0x1F,
+    WORCTRL = 0x20,
+    FREND1 = 0x21,
+    FREND0 = 0x22,
+    FSCAL3 = 0x23,
+    FSCAL2 = 0x24,
+    FSCAL1 = 0x25,
+    FSCAL0 = 0x26,
+    RCCTRL1 = 0x27,
+    RCCTRL0 = 0x28,
+    FSTEST = 0x29,
+    PTEST = 0x2A,
+    AGCTEST = 0x2B,
+    TEST2 = 0x2C,
+    TEST1 = 0x2D,
+    TEST0 = 0x2E,
+    // status registers (read with READ_BURST)
+    PARTNUM = 0x30,
+    VERSION = 0x31,
+    FREQEST = 0x32,
+    LQI = 0x33,
+    RSSI = 0x34,
+    MARCSTATE = 0x35,
+    WORTIME1 = 0x36,
+    WORTIME0 = 0x37,
+    PKTSTATUS = 0x38,
+    VCO_VC_DAC = 0x39,
+    TXBYTES = 0x3A,
+    RXBYTES = 0x3B,
+    // the power table and the FIFO
+    PATABLE = 0x3E,
+    FIFO = 0x3F,
+};
+
+enum Strobe : uint8_t {
+    SRES = 0x30,    // reset
+    SFSTXON = 0x31, // frequency synthesizer on
+    SXOFF = 0x32,
+    SCAL = 0x33,
+    SRX = 0x34,
+    STX = 0x35,
+    SIDLE = 0x36,
+    SWOR = 0x38,
+    SPWD = 0x39,
+    SFRX = 0x3A, // flush the receive FIFO
+    SFTX = 0x3B, // flush the transmit FIFO
+    SWORRST = 0x3C,
+    SNOP = 0x3D,
+};
+
+// IOCFGx: bits 5-0 GDOx_CFG, bit 6 GDOx_INV. GDOx_CFG 0x2F drives the pin low; inverted, high.
+constexpr uint8_t GDO_LOW = 0x2F;
+constexpr uint8_t GDO_HIGH = 0x6F;
+// FREQ1 after a reset: the presence check
+constexpr uint8_t FREQ1_RESET = 0xC4;
+} // namespace cc2500
+
+void CC2500_WriteReg(uint8_t address, uint8_t data);
+uint8_t CC2500_ReadReg(uint8_t address);
+void CC2500_Strobe(uint8_t state);
+void CC2500_WriteRegisterMulti(uint8_t address, const uint8_t *data, uint8_t length);
+void CC2500_ReadRegisterMulti(uint8_t address, uint8_t *data, uint8_t length);
+void CC2500_WriteData(const uint8_t *data, uint8_t length);
+void CC2500_ReadData(uint8_t *data, uint8_t length);
+void CC2500_SetTxRxMode(unsigned mode);
+void CC2500_SetPower(unsigned power);
+// Resets the chip; 1 when it answers, 0 when it does not.
+int CC2500_Reset();

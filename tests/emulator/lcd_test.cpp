@@ -1,0 +1,132 @@
+// The emulated LCD controller: the write window and its self-advancing cursor, clipping at the
+// screen edges, the repaint flag, and the doubled picture the window shows.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "emulator/channels.h"
+#include "emulator/headless.h"
+#include "emulator/host.h"
+#include "emulator/lcd.h"
+#include "firmware/target.h"
+#include "tests/firmware/lcd/lcd_frame.h"
+
+namespace {
+
+using lcdtest::area;
+using lcdtest::lit_count;
+
+int repaints, polls;
+HostFrontEnd counting;
+
+class Lcd : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        HEADLESS_Install(nullptr, nullptr);
+        counting = HOST();
+        counting.lcd_repaint = [] { repaints++; };
+        counting.poll = [] { polls++; };
+        HOST_Install(&counting);
+        repaints = polls = 0;
+        LCD_Clear(0);
+    }
+    static void pixels(unsigned n, unsigned color = 1) {
+        while (n--)
+            LCD_DrawPixel(color);
+    }
+};
+
+TEST_F(Lcd, ThreeWideWindowWrapsIntoTheNextRows) {
+    LCD_DrawStart(10, 20, 12, 30, 0);
+    pixels(7);
+    EXPECT_EQ(area(9, 19, 5, 5), ".....\n.###.\n.###.\n.#...\n.....\n");
+    EXPECT_EQ(lit_count(), 7u);
+}
+
+TEST_F(Lcd, DirectionOneFillsFromTheBottomRowUp) {
+    LCD_DrawStart(0, 10, 9, 19, 1);
+    pixels(1);
+    EXPECT_TRUE(LCD_PixelLit(0, 19));
+    pixels(10);
+    EXPECT_EQ(area(0, 17, 11, 3), "...........\n#..........\n##########.\n");
+}
+
+TEST_F(Lcd, AnyOtherDirectionKeepsTheCursorRowAndStep) {
+    LCD_DrawStart(0, 10, 9, 19, 1); // row 19, step -1
+    LCD_DrawStart(40, 0, 41, 63, 7);
+    pixels(3);
+    EXPECT_EQ(area(40, 17, 2, 3), "..\n#.\n##\n");
+}
+
+TEST_F(Lcd, PixelsOffTheScreenAreSkippedButAdvanceTheCursor) {
+    LCD_DrawPixelXY(static_cast<uint16_t>(-1), 5, 1);
+    LCD_DrawPixelXY(5, static_cast<uint16_t>(-1), 1);
+    LCD_DrawPixelXY(128, 5, 1);
+    LCD_DrawPixelXY(5, 64, 1);
+    EXPECT_EQ(lit_count(), 0u);
+    // A window crossing the right edge: the pixels beyond it are skipped, the wrap still happens.
+    LCD_DrawStart(126, 0, 129, 1, 0);
+    pixels(8);
+    EXPECT_EQ(area(124, 0, 4, 3), "..##\n..##\n....\n");
+    EXPECT_EQ(lit_count(), 4u);
+}
+
+TEST_F(Lcd, WindowStartingLeftOfTheScreenShowsItsVisiblePart) {
+    // Columns -2..1: counted from the left edge, the wrap comes after 4 pixels, not after one.
+    LCD_DrawStart(static_cast<uint16_t>(-2), 0, 1, 2, 0);
+    pixels(12);
+    EXPECT_EQ(area(0, 0, 3, 4), "##.\n##.\n##.\n...\n");
+    EXPECT_EQ(lit_count(), 6u);
+}
+
+TEST_F(Lcd, PositionedPixelMovesTheLeftEdgeOfTheWindow) {
+    LCD_DrawStart(0, 0, 9, 9, 0);
+    LCD_DrawPixelXY(7, 3, 1);
+    pixels(4);
+    EXPECT_EQ(area(6, 3, 5, 2), ".###.\n.##..\n");
+}
+
+TEST_F(Lcd, ColourZeroDrawsBackgroundAndTheFrameHoldsTheTwoGreys) {
+    LCD_DrawStart(0, 0, 2, 0, 0);
+    LCD_DrawPixel(0x0001);
+    LCD_DrawPixel(0xFFFF);
+    LCD_DrawPixel(0x8000);
+    EXPECT_EQ(area(0, 0, 4, 1), "###.\n");
+    LCD_DrawPixelXY(1, 0, 0);
+    EXPECT_EQ(area(0, 0, 4, 1), "#.#.\n");
+    const uint8_t lit[3] = {0, 0, 0}, dark[3] = {0xAA, 0xAA, 0xAA};
+    EXPECT_EQ(memcmp(&gui.lcd.frame[0], lit, 3), 0);
+    EXPECT_EQ(memcmp(&gui.lcd.frame[3], dark, 3), 0);
+}
+
+TEST_F(Lcd, DrawingIsShownOnlyAfterStopAndForceUpdate) {
+    LCD_DrawStart(0, 0, 0, 0, 0);
+    EXPECT_EQ(polls, 1); // drawing keeps the window responsive
+    LCD_DrawPixel(1);
+    LCD_ForceUpdate();
+    EXPECT_EQ(repaints, 0);
+    LCD_Clear(0); // clearing does not ask for a repaint either
+    LCD_ForceUpdate();
+    EXPECT_EQ(repaints, 0);
+    LCD_DrawStop();
+    EXPECT_EQ(repaints, 0);
+    LCD_ForceUpdate();
+    EXPECT_EQ(repaints, 1);
+    LCD_ForceUpdate();
+    EXPECT_EQ(repaints, 1);
+}
+
+TEST_F(Lcd, TheScaledPictureDoublesEveryPixel) {
+    LCD_DrawPixelXY(3, 2, 1);
+    LCD_DrawPixelXY(127, 63, 1);
+    const uint8_t *s = LCD_ScaleFrame();
+    auto at = [&](unsigned x, unsigned y) { return s[(y * 256 + x) * 3]; };
+    for (unsigned y = 3; y <= 6; y++)
+        for (unsigned x = 5; x <= 8; x++)
+            EXPECT_EQ(at(x, y), (x == 6 || x == 7) && (y == 4 || y == 5) ? LCD_LIT_RGB : LCD_DARK_RGB) << x << "," << y;
+    EXPECT_EQ(at(254, 126), LCD_LIT_RGB);
+    EXPECT_EQ(at(255, 127), LCD_LIT_RGB);
+    EXPECT_EQ(at(253, 127), LCD_DARK_RGB);
+}
+
+} // namespace
