@@ -59,13 +59,22 @@ int32_t trim_value(const Trim &trim, const int32_t *values) {
     return trim.step <= 9 ? entry * trim.step * 100 / 10 : entry * 100;
 }
 
-// The trim that acts on source number `src` (sticks matched after the stick mode), 0 if none. The
-// stick mapping is its own inverse, so mapping `src` once matches every trim's mapped source.
-int32_t get_trim(unsigned src, const int32_t *values) {
-    const unsigned mapped = MIXER_MapChannel(src);
-    for (const Trim &trim : Model.trims)
-        if (trim.src == mapped) return trim_value(trim, values);
-    return 0;
+// Which trim acts on each source number (-1: none): the first trim whose source, with sticks
+// mapped by the stick mode, is that number. Built once per pass, and by each outside call of a
+// pass step, so that a rule looks its trim up instead of searching.
+using TrimIndex = int8_t[NUM_SOURCES + 1];
+
+void index_trims(TrimIndex &index) {
+    memset(index, -1, sizeof(index));
+    for (int t = NUM_TRIMS - 1; t >= 0; t--) {
+        const unsigned mapped = MIXER_MapChannel(Model.trims[t].src);
+        if (mapped <= NUM_SOURCES) index[mapped] = static_cast<int8_t>(t);
+    }
+}
+
+int32_t get_trim(unsigned src, const int32_t *values, const TrimIndex &index) {
+    if (src > NUM_SOURCES || index[src] < 0) return 0;
+    return trim_value(Model.trims[index[src]], values);
 }
 
 void beep() {
@@ -180,7 +189,8 @@ void MIXER_UpdateRawInputs() {
 }
 
 // The body of MIXER_ApplyMixer, inlined into the pass.
-static inline void apply_mixer(Mixer *mixer, int32_t *values, const int32_t *orig_value) {
+[[gnu::always_inline]] static inline void apply_mixer(Mixer *mixer, int32_t *values,
+                                                      const int32_t *orig_value, const TrimIndex &trims) {
     // A destination beyond the virtual channels (only a damaged file makes one) is not written.
     if (!mixer->src || mixer->dest >= NUM_CHANNELS || !switch_is_on(mixer->sw, values)) return;
     int32_t &dest = values[SOURCE_FIRST_CHANNEL + mixer->dest];
@@ -238,23 +248,31 @@ static inline void apply_mixer(Mixer *mixer, int32_t *values, const int32_t *ori
     }
 
     if (MIXER_APPLY_TRIM(*mixer)) {
-        const int32_t trim = get_trim(MIXER_SRC(mixer->src), values);
+        const int32_t trim = get_trim(MIXER_SRC(mixer->src), values, trims);
         value += MIXER_SRC_IS_INV(mixer->src) ? -trim : trim;
     }
     dest = clamp_value(value);
 }
 
 void MIXER_ApplyMixer(Mixer *mixer, int32_t *values, const int32_t *orig_value) {
-    apply_mixer(mixer, values, orig_value);
+    TrimIndex trims;
+    index_trims(trims);
+    apply_mixer(mixer, values, orig_value, trims);
 }
 
-void MIXER_EvalMixers(int32_t *values) {
+static void eval_mixers(int32_t *values, const TrimIndex &trims) {
     int32_t orig[NUM_CHANNELS];
     memcpy(orig, values + SOURCE_FIRST_CHANNEL, sizeof(orig));
     for (Mixer &mixer : Model.mixers) {
         if (!mixer.src) break;
-        apply_mixer(&mixer, values, mixer.dest < NUM_CHANNELS ? &orig[mixer.dest] : nullptr);
+        apply_mixer(&mixer, values, mixer.dest < NUM_CHANNELS ? &orig[mixer.dest] : nullptr, trims);
     }
+}
+
+void MIXER_EvalMixers(int32_t *values) {
+    TrimIndex trims;
+    index_trims(trims);
+    eval_mixers(values, trims);
 }
 
 int32_t MIXER_CreateCyclicOutput(const int32_t *values, unsigned k) {
@@ -290,11 +308,11 @@ int32_t MIXER_CreateCyclicOutput(const int32_t *values, unsigned k) {
     }
 }
 
-int32_t MIXER_ApplyLimits(unsigned channel, const Limit &limit, const int32_t *values,
-                          const volatile int32_t *prev_outputs, unsigned flags) {
+static int32_t apply_limits(unsigned channel, const Limit &limit, const int32_t *values,
+                            const volatile int32_t *prev_outputs, unsigned flags, const TrimIndex &trims) {
     if (channel >= NUM_CHANNELS) return 0;
     const unsigned src = SOURCE_FIRST_CHANNEL + channel;
-    int32_t value = values[src] + get_trim(src, values);
+    int32_t value = values[src] + get_trim(src, values, trims);
     if (channel >= NUM_OUT_CHANNELS) return value; // virtual channels have no limit stage
 
     bool safety = false;
@@ -326,7 +344,14 @@ int32_t MIXER_ApplyLimits(unsigned channel, const Limit &limit, const int32_t *v
     return value;
 }
 
-int32_t MIXER_GetChannel(unsigned channel, unsigned flags) {
+int32_t MIXER_ApplyLimits(unsigned channel, const Limit &limit, const int32_t *values,
+                          const volatile int32_t *prev_outputs, unsigned flags) {
+    TrimIndex trims;
+    index_trims(trims);
+    return apply_limits(channel, limit, values, prev_outputs, flags, trims);
+}
+
+static int32_t get_channel(unsigned channel, unsigned flags, const TrimIndex &trims) {
     if (channel >= NUM_CHANNELS) return 0;
     // Trainer in channel mode: the mapped output channel is the received PPM channel, or holds its
     // last output while the frame is out of sync. Virtual channels are never overridden.
@@ -335,7 +360,13 @@ int32_t MIXER_GetChannel(unsigned channel, unsigned flags) {
         if (k >= 0) return ppmSync ? ppmChannels[k] : Channels[channel];
     }
     const Limit &limit = Model.limits[channel < NUM_OUT_CHANNELS ? channel : 0];
-    return MIXER_ApplyLimits(channel, limit, raw, Channels, flags);
+    return apply_limits(channel, limit, raw, Channels, flags, trims);
+}
+
+int32_t MIXER_GetChannel(unsigned channel, unsigned flags) {
+    TrimIndex trims;
+    index_trims(trims);
+    return get_channel(channel, flags, trims);
 }
 
 int32_t MIXER_GetSourceVal(unsigned source, unsigned flags) {
@@ -364,13 +395,15 @@ bool MIXER_GetCachedInputs(std::span<int32_t, NUM_INPUTS + 1> values, unsigned t
 }
 
 void MIXER_CalcChannels() {
+    TrimIndex trims;
+    index_trims(trims);
     MIXER_UpdateRawInputs();
-    MIXER_EvalMixers(raw);
+    eval_mixers(raw, trims);
     for (unsigned ch = 0; ch < NUM_OUT_CHANNELS; ch++) {
         const MixerTemplate t = Model.templates[ch];
         if (t == TEMPLATE_CYCLIC1 || t == TEMPLATE_CYCLIC2 || t == TEMPLATE_CYCLIC3)
             raw[SOURCE_FIRST_CHANNEL + ch] = MIXER_CreateCyclicOutput(raw, t - TEMPLATE_CYCLIC1 + 1u);
     }
     for (unsigned ch = 0; ch < NUM_OUT_CHANNELS; ch++)
-        Channels[ch] = MIXER_GetChannel(ch, APPLY_ALL);
+        Channels[ch] = get_channel(ch, APPLY_ALL, trims);
 }

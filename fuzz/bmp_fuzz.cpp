@@ -7,6 +7,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "emulator/channels.h"
 #include "emulator/headless.h"
 #include "emulator/lcd.h"
 #include "lcd/lcd.h"
@@ -48,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         LCD_DrawWindowedImageFromFile(100, 40, path.c_str(), static_cast<int16_t>(w / 2 ? w / 2 : 1),
                                       static_cast<int16_t>(h / 2 ? h / 2 : 1), w / 3, h / 3);
     for (unsigned i = 0; i < LCD_WIDTH * LCD_HEIGHT * 3; i++)
-        check(gui_frame_byte(i) == LCD_LIT_RGB || gui_frame_byte(i) == LCD_DARK_RGB);
+        check(gui.lcd.frame[i] == LCD_LIT_RGB || gui.lcd.frame[i] == LCD_DARK_RGB);
     unlink(path.c_str());
     return 0;
 }

@@ -53,14 +53,11 @@ unsigned list_languages(unsigned idx, char (*path)[sizeof DIRECTORY + DIR_NAME_L
 // Reads one line, at most `size - 1` characters of it, into line; the rest of a longer line is
 // skipped, so that its tail is never taken for a line of its own. False at the end of the file.
 bool read_line(FILE *file, char *line, int size) {
-    if (!fgets(line, size, file)) return false;
-    if (!strchr(line, '\n')) {
-        int c;
-        do
-            c = fgetc(file);
-        while (c != '\n' && c != EOF);
-    }
-    return true;
+    int length = 0, c;
+    while ((c = fgetc(file)) != EOF && c != '\n')
+        if (length < size - 1) line[length++] = static_cast<char>(c);
+    line[length] = '\0';
+    return c != EOF || length > 0;
 }
 
 // Ends text at its first CR or LF and turns the sequences \n and \t into a newline and a tab.

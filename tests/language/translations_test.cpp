@@ -335,12 +335,14 @@ std::vector<std::string> conversions(const std::string &text) {
     return out;
 }
 
-std::string quoted(const std::string &text) {
-    std::string out = "\"";
+// A text as written in a language file (newline and tab as \n and \t).
+std::string escaped(const std::string &text) {
+    std::string out;
     for (char c : text)
         out += c == '\n' ? "\\n" : c == '\t' ? "\\t" : std::string(1, c);
-    return out + "\"";
+    return out;
 }
+std::string shown(const std::string &text) { return "\"" + escaped(text) + "\""; }
 
 // Every text to translate, once, with the first place that uses it.
 std::vector<Use> needed_texts(const Scan &scan, const TableTexts &table) {
@@ -395,7 +397,7 @@ TEST_F(Translations, NoTwoTextsShareAHash) {
     std::string clashes;
     for (const Use &u : texts_) {
         const auto [it, fresh] = by_hash.emplace(fnv_16_str(u.text.c_str()), u.text);
-        if (!fresh) clashes += "\n  " + quoted(it->second) + " and " + quoted(u.text) + " (" + u.where + ")";
+        if (!fresh) clashes += "\n  " + shown(it->second) + " and " + shown(u.text) + " (" + u.where + ")";
     }
     EXPECT_TRUE(clashes.empty()) << "texts with the same hash share one translation; reword one of:"
                                  << clashes;
@@ -431,13 +433,12 @@ TEST_F(Translations, EveryShippedLanguageIsComplete) {
         for (const Use &u : texts_) {
             const auto pair = lang.pairs.find(u.text);
             if (pair == lang.pairs.end()) {
-                lacking +=
-                    "\n  :" + quoted(u.text).substr(1, quoted(u.text).size() - 2) + "   (" + u.where + ")";
+                lacking += "\n  :" + escaped(u.text) + "   (" + u.where + ")";
                 continue;
             }
-            if (_tr(u.text.c_str()) != pair->second) unread += "\n  " + quoted(u.text);
+            if (_tr(u.text.c_str()) != pair->second) unread += "\n  " + shown(u.text);
             if (conversions(u.text) != conversions(pair->second))
-                formats += "\n  " + quoted(u.text) + " -> " + quoted(pair->second);
+                formats += "\n  " + shown(u.text) + " -> " + shown(pair->second);
         }
         EXPECT_TRUE(lacking.empty()) << "English texts this language lacks:" << lacking;
         EXPECT_TRUE(unread.empty()) << "translations the reader does not give back:" << unread;

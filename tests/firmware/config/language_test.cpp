@@ -121,6 +121,13 @@ TEST_F(Language, LongLinesAreCutAndTheirRestSkipped) {
     EXPECT_EQ(tr("Exit"), "Ende");
 }
 
+TEST_F(Language, NulByteEndsTheTextNotTheLine) {
+    using namespace std::string_literals;
+    load("Name\n:Save\0junk\nSpei\0chern\n:Exit\nEnde\n"s);
+    EXPECT_EQ(tr("Save"), "Spei");
+    EXPECT_EQ(tr("Exit"), "Ende");
+}
+
 TEST_F(Language, NameLine) {
     write("langa.txt", "\xEF\xBB\xBF"
                        "Fran\xC3\xA7"
