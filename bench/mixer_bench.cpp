@@ -14,7 +14,12 @@
 namespace {
 
 uint32_t zero_ms() { return 0; }
-const HostFrontEnd silent = {.now_ms = zero_ms}; // beep rules find no sound back end
+// Beep rules find no sound back end.
+const HostFrontEnd silent = [] {
+    HostFrontEnd f{};
+    f.now_ms = zero_ms;
+    return f;
+}();
 
 void full_model() {
     memset(&Transmitter, 0, sizeof(Transmitter));
@@ -40,7 +45,7 @@ void full_model() {
         m.flags = MUXES[k] | (i % 2 ? MIXER_USETRIM : 0);
         if (i == 50) MIXER_SET_MUX(m, MUX_DELAY);
         if (i == 70) MIXER_SET_MUX(m, MUX_BEEP);
-        m.curve.type = (i % 3 == 0) ? CURVE_13POINT : static_cast<uint8_t>(i % (CURVE_MAX + 1));
+        m.curve.type = i % 3 == 0 ? uint8_t{CURVE_13POINT} : static_cast<uint8_t>(i % (CURVE_MAX + 1));
         m.curve.smooth = (i / 3) % 2 == 0 || m.curve.type == CURVE_13POINT;
         for (int p = 0; p < MAX_POINTS; p++)
             m.curve.points[p] = static_cast<int8_t>(-100 + p * 200 / (MAX_POINTS - 1) + (p % 3) * 2);

@@ -46,8 +46,7 @@ void LCD_DrawStart(unsigned x0, unsigned y0, unsigned x1, unsigned y1, int direc
 // and shows its visible part.
 void LCD_DrawPixel(unsigned color) {
     LcdState &l = gui.lcd;
-    if (l.x < LCD_FRAME_W && l.y < LCD_FRAME_H)
-        put(l.x, l.y, color != 0);
+    if (l.x < LCD_FRAME_W && l.y < LCD_FRAME_H) put(l.x, l.y, color != 0);
     l.x++;
     if (static_cast<uint16_t>(l.x - l.xstart) > static_cast<uint16_t>(l.xend - l.xstart)) {
         l.x = l.xstart;
@@ -65,8 +64,7 @@ void LCD_DrawPixelXY(unsigned x, unsigned y, unsigned color) {
 void LCD_DrawStop() { repaint_pending = true; }
 
 void LCD_ForceUpdate() {
-    if (!repaint_pending)
-        return;
+    if (!repaint_pending) return;
     repaint_pending = false;
     HOST().lcd_repaint();
     HOST().poll();

@@ -3,6 +3,7 @@
 #include "radio.h"
 
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -76,29 +77,32 @@ RadioTransaction to_transaction(const Record &r) {
     return t;
 }
 
-void write_lines(FILE *f, const std::vector<std::string> &lines) {
-    for (const auto &l : lines) {
-        fputs(l.c_str(), f);
-        fputc('\n', f);
-    }
+// Decodes a record into `out`; returns the number of lines added.
+size_t decode_record(RadioDecoder &decoder, const Record &r, std::string &out) {
+    if (r.kind != RadioTransaction::CHIP) return 0;
+    const size_t before = out.size();
+    decoder.decode(r.ms, r.module, r.config, r.bytes, r.length, out);
+    size_t lines = 0;
+    for (size_t i = before; i < out.size(); i++)
+        lines += out[i] == '\n';
+    return lines;
 }
 
 void handle_sync(const Record &r) {
-    RadioTransaction t = to_transaction(r);
-    std::vector<std::string> lines;
-    sync_decoder.decode(t, lines);
-    if (options.log) write_lines(options.log, lines);
-    if (options.keep_events)
-        for (const auto &l : lines) {
-            if (pending_count >= RADIO_MAX_PENDING_EVENTS) {
-                dropped_events++;
-                continue;
-            }
-            pending_events += l;
-            pending_events += '\n';
-            pending_count++;
-        }
-    if (options.keep_transactions) kept_transactions.push_back(std::move(t));
+    if (options.keep_transactions) kept_transactions.push_back(to_transaction(r));
+    if (!options.keep_events && !options.log) return;
+    static std::string lines;
+    lines.clear();
+    const size_t n = decode_record(sync_decoder, r, lines);
+    if (!n) return;
+    if (options.log) fwrite(lines.data(), 1, lines.size(), options.log);
+    if (!options.keep_events) return;
+    if (pending_count + n > RADIO_MAX_PENDING_EVENTS) {
+        dropped_events += n;
+        return;
+    }
+    pending_events += lines;
+    pending_count += n;
 }
 
 // Called on the interrupt side in the window: no allocation, no stdio.
@@ -122,11 +126,11 @@ void finish(const Record &r) {
 void drain_ring(RadioDecoder &decoder) {
     size_t tail = ring_tail.load(std::memory_order_relaxed);
     const size_t head = ring_head.load(std::memory_order_acquire);
-    std::vector<std::string> lines;
+    std::string lines;
     for (; tail != head; tail++) {
         lines.clear();
-        decoder.decode(to_transaction(ring[tail % RING_SIZE]), lines);
-        if (options.log) write_lines(options.log, lines);
+        decode_record(decoder, ring[tail % RING_SIZE], lines);
+        if (options.log) fwrite(lines.data(), 1, lines.size(), options.log);
         ring_tail.store(tail + 1, std::memory_order_release);
     }
 }
@@ -152,22 +156,25 @@ int first_selected() {
     return -1;
 }
 
-// ---- decoding helpers ------------------------------------------------------------------------
+// ---- text helpers ------------------------------------------------------------------------------
 
-std::string hex(const uint8_t *data, size_t length) {
+void append_hex(std::string &s, const uint8_t *data, size_t length) {
     static const char digits[] = "0123456789abcdef";
-    std::string s;
-    s.reserve(length * 2);
     for (size_t i = 0; i < length; i++) {
         s += digits[data[i] >> 4];
         s += digits[data[i] & 15];
     }
-    return s;
 }
 
-std::string hex1(unsigned v) {
+void append_hex1(std::string &s, unsigned v) {
     const uint8_t b = static_cast<uint8_t>(v);
-    return hex(&b, 1);
+    append_hex(s, &b, 1);
+}
+
+void append_dec(std::string &s, unsigned v) {
+    char buf[16];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    s.append(buf, r.ptr);
 }
 
 } // namespace
@@ -204,14 +211,14 @@ uint8_t PROTOSPI_xfer(uint8_t byte) {
         if (o.active && o.length < RADIO_MAX_BYTES) o.bytes[o.length++] = byte;
     if (!responder) return byte;
     const int m = first_selected();
-    return responder(responder_context, m, m >= 0 ? open_tx[m].bytes : nullptr,
+    return responder(responder_context, m, byte, m >= 0 ? open_tx[m].bytes : nullptr,
                      m >= 0 ? open_tx[m].length : 0, false);
 }
 
 uint8_t PROTOSPI_read3wire() {
     if (!responder) return 0;
     const int m = first_selected();
-    return responder(responder_context, m, m >= 0 ? open_tx[m].bytes : nullptr,
+    return responder(responder_context, m, 0, m >= 0 ? open_tx[m].bytes : nullptr,
                      m >= 0 ? open_tx[m].length : 0, true);
 }
 
@@ -317,12 +324,12 @@ std::vector<RadioTransaction> RADIO_TakeTransactions() {
 }
 
 void RADIO_PrintEvents(FILE *out) {
-    if (dropped_events) {
-        fprintf(out, "# %zu events dropped\n", dropped_events);
-        dropped_events = 0;
-    }
     const std::string s = RADIO_TakeEvents();
     fwrite(s.data(), 1, s.size(), out);
+    if (dropped_events) {
+        fprintf(out, "# %zu more events dropped\n", dropped_events);
+        dropped_events = 0;
+    }
 }
 
 void RADIO_SetResponder(RadioResponder r, void *context) {
@@ -340,35 +347,82 @@ void RADIO_SetPinConfig(int module, int state, int lines) {
 }
 
 std::string RADIO_FormatTransaction(const RadioTransaction &t) {
-    if (t.kind == RadioTransaction::SWITCH) return "switch " + hex1(t.mask) + " " + hex1(t.value);
-    const char *name = t.module < NUM_CHIPS ? CHIP_NAME[t.module] : "?";
-    return std::string(name) + " " + hex(t.bytes.data(), t.bytes.size());
+    std::string s;
+    if (t.kind == RadioTransaction::SWITCH) {
+        s = "switch ";
+        append_hex1(s, t.mask);
+        s += ' ';
+        append_hex1(s, t.value);
+        return s;
+    }
+    s = t.module < NUM_CHIPS ? CHIP_NAME[t.module] : "?";
+    s += ' ';
+    append_hex(s, t.bytes.data(), t.bytes.size());
+    return s;
 }
 
 // ---- decoders ----------------------------------------------------------------------------------
 
-void RadioDecoder::emit(const std::string &what) { out_->push_back(prefix_ + what); }
+void RadioDecoder::begin() { out_->append(prefix_, prefix_length_); }
+
+void RadioDecoder::emit(const char *what) {
+    begin();
+    *out_ += what;
+    *out_ += '\n';
+}
+
+void RadioDecoder::emit_dec(const char *kind, unsigned value) {
+    begin();
+    *out_ += kind;
+    append_dec(*out_, value);
+    *out_ += '\n';
+}
+
+void RadioDecoder::emit_hex(const char *kind, const uint8_t *data, size_t length) {
+    begin();
+    *out_ += kind;
+    append_hex(*out_, data, length);
+    *out_ += '\n';
+}
 
 void RadioDecoder::emit_reg(unsigned reg, const uint8_t *data, size_t length) {
-    emit("reg " + hex1(reg) + " " + hex(data, length));
+    begin();
+    *out_ += "reg ";
+    append_hex1(*out_, reg);
+    *out_ += ' ';
+    append_hex(*out_, data, length);
+    *out_ += '\n';
 }
 
 void RadioDecoder::decode(const RadioTransaction &t, std::vector<std::string> &lines) {
-    if (t.kind != RadioTransaction::CHIP || t.module >= NUM_CHIPS || t.bytes.empty()) return;
-    out_ = &lines;
-    prefix_ = std::to_string(t.ms) + " " + CHIP_NAME[t.module] + " ";
-    switch (t.module) {
+    if (t.kind != RadioTransaction::CHIP) return;
+    std::string out;
+    decode(t.ms, t.module, t.config, t.bytes.data(), t.bytes.size(), out);
+    size_t start = 0;
+    for (size_t nl; (nl = out.find('\n', start)) != std::string::npos; start = nl + 1)
+        lines.push_back(out.substr(start, nl - start));
+}
+
+void RadioDecoder::decode(uint32_t ms, unsigned module, uint8_t config, const uint8_t *bytes, size_t length,
+                          std::string &out) {
+    if (module >= NUM_CHIPS || length == 0) return;
+    out_ = &out;
+    bytes_ = bytes;
+    length_ = length;
+    const int n = snprintf(prefix_, sizeof prefix_, "%u %s ", ms, CHIP_NAME[module]);
+    prefix_length_ = n > 0 ? static_cast<size_t>(n) : 0;
+    switch (module) {
     case 0:
-        cyrf6936(t);
+        cyrf6936();
         break;
     case 1:
-        a7105(t);
+        a7105();
         break;
     case 2:
-        cc2500(t);
+        cc2500(config == 1);
         break;
     default:
-        nrf24l01(t);
+        nrf24l01();
         break;
     }
     out_ = nullptr;
@@ -376,33 +430,33 @@ void RadioDecoder::decode(const RadioTransaction &t, std::vector<std::string> &l
 
 // CYRF6936: first byte bit 7 write, bit 6 auto-increment, bits 5-0 the register; the FIFO and
 // code registers take all the bytes of a multi-byte write.
-void RadioDecoder::cyrf6936(const RadioTransaction &t) {
-    const uint8_t head = t.bytes[0];
-    if (!(head & 0x80) || t.bytes.size() < 2) return;
+void RadioDecoder::cyrf6936() {
+    const uint8_t head = bytes_[0];
+    if (!(head & 0x80) || length_ < 2) return;
     const unsigned reg = head & 0x3F;
-    const uint8_t *data = t.bytes.data() + 1;
-    const size_t n = t.bytes.size() - 1;
-    auto single = [&](unsigned r, uint8_t v) {
+    const uint8_t *data = bytes_ + 1;
+    const size_t n = length_ - 1;
+    auto single = [&](unsigned r, const uint8_t *v) {
         if (r == 0x00) {
-            emit("channel " + std::to_string(v));
+            emit_dec("channel ", *v);
         } else if (r == 0x03) { // TX_CFG: data mode and, in bits 2-0, the power
-            emit_reg(r, &v, 1);
-            emit("power " + std::to_string(v & 7));
-        } else if (r == 0x0F && (v == 0x24 || v == 0x28 || v == 0x2C)) { // XACT_CFG, forced end state
-            emit(v == 0x24 ? "mode off" : v == 0x28 ? "mode tx" : "mode rx");
+            emit_reg(r, v, 1);
+            emit_dec("power ", *v & 7);
+        } else if (r == 0x0F && (*v == 0x24 || *v == 0x28 || *v == 0x2C)) { // XACT_CFG, forced end state
+            emit(*v == 0x24 ? "mode off" : *v == 0x28 ? "mode tx" : "mode rx");
         } else if (r == 0x20) {
-            emit("tx " + hex(&v, 1));
+            emit_hex("tx ", v, 1);
         } else {
-            emit_reg(r, &v, 1);
+            emit_reg(r, v, 1);
         }
     };
     if (head & 0x40) {
         for (size_t i = 0; i < n; i++)
-            single((reg + i) & 0x3F, data[i]);
+            single((reg + i) & 0x3F, data + i);
     } else if (n == 1) {
-        single(reg, data[0]);
+        single(reg, data);
     } else if (reg == 0x20) {
-        emit("tx " + hex(data, n));
+        emit_hex("tx ", data, n);
     } else {
         emit_reg(reg, data, n);
     }
@@ -410,17 +464,17 @@ void RadioDecoder::cyrf6936(const RadioTransaction &t) {
 
 // A7105: a first byte with bit 7 set is a strobe (more may follow in the same transaction);
 // else bit 6 reads, and a write gives all the following bytes to the register.
-void RadioDecoder::a7105(const RadioTransaction &t) {
+void RadioDecoder::a7105() {
     size_t i = 0;
-    while (i < t.bytes.size() && (t.bytes[i] & 0x80))
-        emit("strobe " + hex1(t.bytes[i++]));
-    if (i >= t.bytes.size() || (t.bytes[i] & 0x40)) return;
-    const unsigned reg = t.bytes[i] & 0x3F;
-    const uint8_t *data = t.bytes.data() + i + 1;
-    const size_t n = t.bytes.size() - i - 1;
+    for (; i < length_ && (bytes_[i] & 0x80); i++)
+        emit_hex("strobe ", bytes_ + i, 1);
+    if (i >= length_ || (bytes_[i] & 0x40)) return;
+    const unsigned reg = bytes_[i] & 0x3F;
+    const uint8_t *data = bytes_ + i + 1;
+    const size_t n = length_ - i - 1;
     if (n == 0) return;
     if (reg == 0x05) { // FIFO_DATA
-        emit("tx " + hex(data, n));
+        emit_hex("tx ", data, n);
         return;
     }
     if (n > 1) {
@@ -428,12 +482,13 @@ void RadioDecoder::a7105(const RadioTransaction &t) {
         return;
     }
     const uint8_t v = data[0];
+    const bool pair_known = (a7105_gio1_ == 0x31 || a7105_gio1_ == 0x33) && (v == 0x31 || v == 0x33) &&
+                            !(a7105_gio1_ == 0x31 && v == 0x31);
     if (reg == 0x0F) { // PLL_I
-        emit("channel " + std::to_string(v));
+        emit_dec("channel ", v);
     } else if (reg == 0x28) { // TX_TEST
-        emit("power " + std::to_string(v));
-    } else if (reg == 0x0C && a7105_gio1_ >= 0 && (v == 0x31 || v == 0x33) &&
-               (a7105_gio1_ == 0x31 || a7105_gio1_ == 0x33) && !(a7105_gio1_ == 0x31 && v == 0x31)) {
+        emit_dec("power ", v);
+    } else if (reg == 0x0C && pair_known) {
         // GIO1 switches the receive amplifier, GIO2 the transmit one; 0x31 is on.
         emit(v == 0x31 ? "mode tx" : a7105_gio1_ == 0x31 ? "mode rx" : "mode off");
     } else {
@@ -444,18 +499,17 @@ void RadioDecoder::a7105(const RadioTransaction &t) {
 
 // CC2500: header bit 7 read, bit 6 burst; 0x30-0x3D without burst are strobes. A single access
 // takes one data byte and the next byte is a new header; a burst takes the rest.
-void RadioDecoder::cc2500(const RadioTransaction &t) {
-    const bool swapped = t.config == 1;
-    auto single = [&](unsigned reg, uint8_t v) {
+void RadioDecoder::cc2500(bool swapped) {
+    auto single = [&](unsigned reg, const uint8_t *v) {
         if (reg == 0x0A) { // CHANNR
-            emit("channel " + std::to_string(v));
+            emit_dec("channel ", *v);
         } else if (reg == 0x3E) { // PATABLE
-            emit("power " + std::to_string(v));
+            emit_dec("power ", *v);
         } else if (reg == 0x02 && cc2500_iocfg2_ >= 0) {
             // GDO2 and GDO0 carry the transmit- and receive-enable lines (swapped by the module's
             // configuration byte), active low: 0x2F low, 0x6F high.
-            const int tx_en = swapped ? v : cc2500_iocfg2_;
-            const int rx_en = swapped ? cc2500_iocfg2_ : v;
+            const int tx_en = swapped ? *v : cc2500_iocfg2_;
+            const int rx_en = swapped ? cc2500_iocfg2_ : *v;
             if (tx_en == 0x2F && rx_en == 0x2F)
                 emit("mode off");
             else if (tx_en == 0x2F && rx_en == 0x6F)
@@ -463,50 +517,51 @@ void RadioDecoder::cc2500(const RadioTransaction &t) {
             else if (tx_en == 0x6F && rx_en == 0x2F)
                 emit("mode rx");
             else
-                emit_reg(reg, &v, 1);
+                emit_reg(reg, v, 1);
         } else {
-            if (reg == 0x00) cc2500_iocfg2_ = v;
-            emit_reg(reg, &v, 1);
+            if (reg == 0x00) cc2500_iocfg2_ = *v;
+            emit_reg(reg, v, 1);
         }
     };
     size_t i = 0;
-    while (i < t.bytes.size()) {
-        const uint8_t head = t.bytes[i];
+    while (i < length_) {
+        const uint8_t head = bytes_[i];
         const unsigned addr = head & 0x3F;
         const bool burst = head & 0x40;
         if (addr >= 0x30 && addr <= 0x3D && !burst) {
-            emit("strobe " + hex1(addr));
+            const uint8_t strobe = static_cast<uint8_t>(addr);
+            emit_hex("strobe ", &strobe, 1);
             i++;
             continue;
         }
         if (head & 0x80) return; // a read: the rest of the transaction clocks data out
-        const uint8_t *data = t.bytes.data() + i + 1;
-        const size_t n = t.bytes.size() - i - 1;
+        const uint8_t *data = bytes_ + i + 1;
+        const size_t n = length_ - i - 1;
         if (n == 0) return;
         if (!burst) {
             if (addr == 0x3F)
-                emit("tx " + hex(data, 1));
+                emit_hex("tx ", data, 1);
             else
-                single(addr, data[0]);
+                single(addr, data);
             i += 2;
             continue;
         }
         if (addr == 0x3F)
-            emit("tx " + hex(data, n));
-        else if (addr == 0x3E)
-            n == 1 ? single(addr, data[0]) : emit_reg(addr, data, n);
+            emit_hex("tx ", data, n);
+        else if (addr == 0x3E && n > 1)
+            emit_reg(addr, data, n);
         else
             for (size_t k = 0; k < n; k++)
-                single(addr + k, data[k]);
+                single(addr + k, data + k);
         return;
     }
 }
 
 // NRF24L01: the first byte is a command; W_REGISTER gives the rest to the register.
-void RadioDecoder::nrf24l01(const RadioTransaction &t) {
-    const uint8_t cmd = t.bytes[0];
-    const uint8_t *data = t.bytes.data() + 1;
-    const size_t n = t.bytes.size() - 1;
+void RadioDecoder::nrf24l01() {
+    const uint8_t cmd = bytes_[0];
+    const uint8_t *data = bytes_ + 1;
+    const size_t n = length_ - 1;
     if ((cmd & 0xE0) == 0x00 || cmd == 0x61 || cmd == 0x60) return; // reads
     if ((cmd & 0xE0) == 0x20) {
         const unsigned reg = cmd & 0x1F;
@@ -517,20 +572,27 @@ void RadioDecoder::nrf24l01(const RadioTransaction &t) {
         }
         const uint8_t v = data[0];
         if (reg == 0x05) { // RF_CH
-            emit("channel " + std::to_string(v));
+            emit_dec("channel ", v);
         } else if (reg == 0x06) { // RF_SETUP: bit rate and, in bits 2-1, the amplifier level
-            emit_reg(reg, &v, 1);
-            emit("power " + std::to_string((v >> 1) & 3));
+            emit_reg(reg, data, 1);
+            emit_dec("power ", (v >> 1) & 3);
         } else if (reg == 0x00 && (v == 0x08 || v == 0x0E || v == 0x0F)) { // CONFIG
             emit(v == 0x08 ? "mode off" : v == 0x0E ? "mode tx" : "mode rx");
         } else {
-            emit_reg(reg, &v, 1);
+            emit_reg(reg, data, 1);
         }
         return;
     }
     if (cmd == 0xA0 || cmd == 0xB0 || (cmd & 0xF8) == 0xA8) { // payloads, with or without ack
-        emit("tx " + hex(data, n));
+        emit_hex("tx ", data, n);
         return;
     }
-    emit("strobe " + hex1(cmd) + (n ? " " + hex(data, n) : std::string()));
+    begin();
+    *out_ += "strobe ";
+    append_hex1(*out_, cmd);
+    if (n) {
+        *out_ += ' ';
+        append_hex(*out_, data, n);
+    }
+    *out_ += '\n';
 }

@@ -7,11 +7,16 @@
 //
 //   MS CHIP tx HEX        a packet written to the chip's transmit FIFO (lower-case hex)
 //   MS CHIP channel N     the RF channel register written (the chip's own numbering, decimal)
-//   MS CHIP power N       the power setting written (decimal; the PA field of the register)
-//   MS CHIP mode M        off, tx or rx: the chip's set-mode writes
+//   MS CHIP power N       the power setting written (decimal): the CYRF6936's PA bits, the A7105's
+//                         TX_TEST, the CC2500's PATABLE, the NRF24L01's amplifier level; the
+//                         CYRF6936 and NRF24L01 registers hold more, so they come as reg first
+//   MS CHIP mode M        off, tx or rx: the writes of the drivers' set-mode operations (the
+//                         CYRF6936's XACT_CFG, the NRF24L01's CONFIG, the A7105's and CC2500's
+//                         amplifier pin pair, whose first write shows as reg)
 //   MS CHIP strobe CC     a command strobe (hex; an NRF24L01 command that carries data is
 //                         followed by its bytes: "strobe 50 73")
-//   MS CHIP reg RR VV     any other register write (hex; a multi-byte write gives all its bytes)
+//   MS CHIP reg RR VV     any other register write (hex; a multi-byte write gives all its bytes,
+//                         a CC2500 burst one line per register)
 //
 // CHIP is CYRF6936, A7105, CC2500 or NRF24L01. Reads give no events.
 //
@@ -48,17 +53,26 @@ class RadioDecoder {
   public:
     // Appends the events of `t`, one line each, without line ends.
     void decode(const RadioTransaction &t, std::vector<std::string> &lines);
+    // Appends the events of one chip transaction to `out`, each line ended by '\n'.
+    void decode(uint32_t ms, unsigned module, uint8_t config, const uint8_t *bytes, size_t length,
+                std::string &out);
 
   private:
-    void cyrf6936(const RadioTransaction &t);
-    void a7105(const RadioTransaction &t);
-    void cc2500(const RadioTransaction &t);
-    void nrf24l01(const RadioTransaction &t);
-    void emit(const std::string &what);
+    void cyrf6936();
+    void a7105();
+    void cc2500(bool swapped);
+    void nrf24l01();
+    void begin();
+    void emit(const char *what);
+    void emit_dec(const char *kind, unsigned value);
+    void emit_hex(const char *kind, const uint8_t *data, size_t length);
     void emit_reg(unsigned reg, const uint8_t *data, size_t length);
 
-    std::vector<std::string> *out_ = nullptr;
-    std::string prefix_;
+    std::string *out_ = nullptr;
+    const uint8_t *bytes_ = nullptr;
+    size_t length_ = 0;
+    char prefix_[32] = {};
+    size_t prefix_length_ = 0;
     int a7105_gio1_ = -1;    // last value written to the A7105's GIO1 pin setting
     int cc2500_iocfg2_ = -1; // last value written to the CC2500's GDO2 pin setting
 };
@@ -81,16 +95,17 @@ void RADIO_HostStart(bool headless, FILE *log);
 // Events and transactions collected since the last call.
 std::string RADIO_TakeEvents();
 std::vector<RadioTransaction> RADIO_TakeTransactions();
-// Writes RADIO_TakeEvents to `out`; a line "# N events dropped" first when more than
-// RADIO_MAX_PENDING_EVENTS piled up since the last call.
+// Writes RADIO_TakeEvents to `out`. Events beyond RADIO_MAX_PENDING_EVENTS since the last call
+// are not kept: a line "# N more events dropped" follows then.
 void RADIO_PrintEvents(FILE *out);
 constexpr size_t RADIO_MAX_PENDING_EVENTS = 1000000;
 
-// Test hooks. A responder answers each transfer in place of the echo: `sent` holds the bytes of
-// the open transaction of `module` (-1: nothing selected), the last one being sent now; for a
-// three-wire read `three_wire` is true and nothing new was sent. Null restores the echo.
-using RadioResponder = uint8_t (*)(void *context, int module, const uint8_t *sent, unsigned count,
-                                   bool three_wire);
+// Test hooks. A responder answers each transfer in place of the echo: `byte` is the byte being
+// sent to `module` (-1: nothing selected) and `sent` the bytes of that module's open transaction,
+// `byte` the last of them; for a three-wire read `three_wire` is true and nothing new was sent
+// (`byte` is 0). Null restores the echo.
+using RadioResponder = uint8_t (*)(void *context, int module, uint8_t byte, const uint8_t *sent,
+                                   unsigned count, bool three_wire);
 void RADIO_SetResponder(RadioResponder responder, void *context);
 // What a chip reset finds: the desktop's default is every chip present.
 enum RadioPresence : uint8_t { RADIO_CHIP_PRESENT, RADIO_CHIP_ABSENT, RADIO_CHIP_AS_READ };

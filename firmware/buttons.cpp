@@ -38,12 +38,10 @@ void exec_callbacks(uint32_t buttons, uint8_t flags) {
         while (h && (h->offered == serial || !(h->mask & buttons) || !(h->flags & flags) ||
                      ((flags & BUTTON_RELEASE) && h != button_pressed)))
             h = h->next;
-        if (!h)
-            return;
+        if (!h) return;
         h->offered = serial;
         if (h->callback(buttons, flags, h->data)) {
-            if (flags & BUTTON_PRESS)
-                button_pressed = h;
+            if (flags & BUTTON_PRESS) button_pressed = h;
             return;
         }
     }

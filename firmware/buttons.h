@@ -6,9 +6,9 @@
 enum ButtonFlags : uint8_t {
     BUTTON_PRESS = 0x01,
     BUTTON_RELEASE = 0x02,
-    BUTTON_LONGPRESS = 0x04,      // buttons held: first after 500 ms, then every 100 ms
-    BUTTON_HAD_LONGPRESS = 0x40,  // added to the release that ends a long press
-    BUTTON_PRIORITY = 0x80,       // registration only: put the handler at the head of the chain
+    BUTTON_LONGPRESS = 0x04,     // buttons held: first after 500 ms, then every 100 ms
+    BUTTON_HAD_LONGPRESS = 0x40, // added to the release that ends a long press
+    BUTTON_PRIORITY = 0x80,      // registration only: put the handler at the head of the chain
 };
 
 // Button numbers 1..14; button n is bit n - 1 of a mask.
@@ -34,8 +34,8 @@ constexpr uint32_t CHAN_ButtonMask(unsigned button) { return button ? 1u << (but
 // A handler record, owned by the registering module (typically a static); the chain links the
 // records themselves. The callback returns nonzero when it accepts the event.
 struct ButtonAction {
-    uint32_t mask;  // buttons of interest
-    uint8_t flags;  // event kinds of interest (and BUTTON_PRIORITY at registration)
+    uint32_t mask; // buttons of interest
+    uint8_t flags; // event kinds of interest (and BUTTON_PRIORITY at registration)
     unsigned (*callback)(uint32_t buttons, uint8_t flags, void *data);
     void *data;
     ButtonAction *next;

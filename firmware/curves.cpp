@@ -71,8 +71,11 @@ template <int32_t n> int32_t spline_tangent(const Curve &curve, int32_t k) {
     int32_t l = secant(k - 1), r = secant(k);
     if (l == 0 || r == 0 || (l < 0) != (r < 0)) return 0;
     int32_t m = (l + r) / 2;
-    if ((m * ONE) / l > 3 * ONE) return 3 * l;
-    if ((m * ONE) / r > 3 * ONE) return 3 * r;
+    // m/l > 3 in 1024ths, truncated: |m| * 1024 / |l| > 3072, i.e. |m| * 1024 >= 3073 * |l|
+    // (compared without dividing; l and r have the same sign as m).
+    const int32_t am = m < 0 ? -m : m, al = l < 0 ? -l : l, ar = r < 0 ? -r : r;
+    if (am * ONE >= (3 * ONE + 1) * al) return 3 * l;
+    if (am * ONE >= (3 * ONE + 1) * ar) return 3 * r;
     return m;
 }
 

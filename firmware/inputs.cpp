@@ -139,7 +139,8 @@ unsigned INPUT_GetFirstSwitch(unsigned src) {
 
 unsigned INPUT_GetAbbrevSource(unsigned current, unsigned candidate, int direction) {
     if (candidate == current || candidate == 0) return candidate;
-    int v = static_cast<int>(candidate);
+    const unsigned inverted = candidate & SOURCE_INVERTED; // kept as it is
+    int v = static_cast<int>(MIXER_SRC(candidate));
     const int skip = direction ? direction : -1; // a zero direction must still leave absent inputs
     for (;;) {
         const int pos = INPUT_SwitchPos(static_cast<unsigned>(v));
@@ -147,7 +148,7 @@ unsigned INPUT_GetAbbrevSource(unsigned current, unsigned candidate, int directi
         if (!is_absent(v)) break;
         v += skip;
     }
-    return static_cast<unsigned>(v < 0 ? 0 : v > NUM_SOURCES ? NUM_SOURCES : v);
+    return static_cast<unsigned>(v < 0 ? 0 : v > NUM_SOURCES ? NUM_SOURCES : v) | inverted;
 }
 
 unsigned INPUT_SelectSource(unsigned src, int direction, uint8_t *changed) {
@@ -158,7 +159,8 @@ unsigned INPUT_SelectSource(unsigned src, int direction, uint8_t *changed) {
 }
 
 unsigned INPUT_SelectAbbrevSource(unsigned src, int direction) {
-    return INPUT_GetAbbrevSource(src, step_source(src, direction), direction);
+    const unsigned num = MIXER_SRC(src); // whole switches are chosen without inversion
+    return INPUT_GetAbbrevSource(num, step_source(num, direction), direction);
 }
 
 unsigned INPUT_SelectInput(unsigned src, unsigned new_src, uint8_t *changed) {

@@ -68,7 +68,7 @@ void index_trims(TrimIndex &index) {
     memset(index, -1, sizeof(index));
     for (int t = NUM_TRIMS - 1; t >= 0; t--) {
         const unsigned mapped = MIXER_MapChannel(Model.trims[t].src);
-        if (mapped <= NUM_SOURCES) index[mapped] = static_cast<int8_t>(t);
+        if (mapped && mapped <= NUM_SOURCES) index[mapped] = static_cast<int8_t>(t); // 0: no source
     }
 }
 
@@ -143,13 +143,13 @@ unsigned MIXER_MapChannel(unsigned input) {
     const bool swap_ail_rud = mode == MODE_3 || mode == MODE_4;
     switch (input) {
     case SOURCE_AIL:
-        return swap_ail_rud ? SOURCE_RUD : input;
+        return swap_ail_rud ? unsigned{SOURCE_RUD} : input;
     case SOURCE_RUD:
-        return swap_ail_rud ? SOURCE_AIL : input;
+        return swap_ail_rud ? unsigned{SOURCE_AIL} : input;
     case SOURCE_ELE:
-        return swap_ele_thr ? SOURCE_THR : input;
+        return swap_ele_thr ? unsigned{SOURCE_THR} : input;
     case SOURCE_THR:
-        return swap_ele_thr ? SOURCE_ELE : input;
+        return swap_ele_thr ? unsigned{SOURCE_ELE} : input;
     default:
         return input;
     }
@@ -182,7 +182,8 @@ void MIXER_UpdateRawInputs() {
     }
     if (Model.ppmin_mode == PPMIN_EXTEND && ppmSync) {
         // A count read from a file may exceed the eight PPM sources.
-        const unsigned n = Model.num_ppmin < NUM_PPM_INPUTS ? Model.num_ppmin : NUM_PPM_INPUTS;
+        const unsigned n =
+            Model.num_ppmin < NUM_PPM_INPUTS ? unsigned{Model.num_ppmin} : unsigned{NUM_PPM_INPUTS};
         for (unsigned k = 0; k < n; k++)
             raw[SOURCE_FIRST_PPM + k] = ppmChannels[k];
     }

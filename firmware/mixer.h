@@ -219,3 +219,16 @@ unsigned MIXER_MapChannel(unsigned input);
 // channel scale.
 int8_t MIXER_GetTrim(const Trim &trim);
 int32_t MIXER_GetTrimValue(const Trim &trim);
+
+// ---- used by the model file; built with the mixer editing and the standard mixer --------------
+// Replaces all rules of one destination by the given ones, re-packs and orders the list; with no
+// rules it only re-checks and compacts it. False (list unchanged) when there is no room.
+bool MIXER_SetMixers(Mixer *mixers, unsigned count);
+// Registers the trim button handler for the buttons of all six trims.
+void MIXER_RegisterTrimButtons();
+// Advanced mode: moves the first five channels from previous_order (five input numbers) to the
+// order of the model's protocol.
+void RemapChannelsForProtocol(const uint8_t *previous_order);
+// Standard mode: the role table and switch slots after a model or template was read.
+void STDMIXER_Preset();
+void STDMIXER_SetChannelOrderByProtocol();

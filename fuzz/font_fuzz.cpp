@@ -21,8 +21,7 @@ int home = -1, work = -1;
 uint8_t slot, other;
 
 void check(bool ok) {
-    if (!ok)
-        __builtin_trap();
+    if (!ok) __builtin_trap();
 }
 
 } // namespace
@@ -35,19 +34,19 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     if (!mkdtemp(tmpl) || (home = open(".", O_RDONLY | O_DIRECTORY)) < 0 || chdir(tmpl) != 0 ||
         system("mkdir -p media") != 0 || (work = open(".", O_RDONLY | O_DIRECTORY)) < 0)
         abort();
+    static std::string dir;
+    dir = tmpl;
+    atexit([] { (void)!system(("rm -rf " + dir).c_str()); });
     slot = FONT_GetFromString("fz");
     other = FONT_GetFromString("none"); // never written: selecting it fails
-    if (fchdir(home) != 0)
-        abort();
+    if (fchdir(home) != 0) abort();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    if (fchdir(work) != 0)
-        abort();
+    if (fchdir(work) != 0) abort();
     FILE *f = fopen("media/fz.fon", "wb");
-    if (!f)
-        return fchdir(home);
+    if (!f) return fchdir(home);
     fwrite(data, 1, size, f);
     fclose(f);
 
@@ -57,8 +56,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     LCD_Clear(0);
     LCD_SetFontColor(0xFFFF);
     static const char *const texts[] = {
-        "Ag 0123 ~", "\xC3\xA9\xC5\x93\xCE\xA9\xD0\x96", "\xE2\x82\xAC\xEF\xBF\xBF\xF0\x9F\x98\x80",
-        "a\nb\n\nc", "\x80\xFE\xFF", "\x01\x1F ",
+        "Ag 0123 ~",
+        "\xC3\xA9\xC5\x93\xCE\xA9\xD0\x96",
+        "\xE2\x82\xAC\xEF\xBF\xBF\xF0\x9F\x98\x80",
+        "a\nb\n\nc",
+        "\x80\xFE\xFF",
+        "\x01\x1F ",
     };
     for (const char *t : texts) {
         uint16_t w = 0, h = 0;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <string>
 #include <unistd.h>
 #include <vector>
 
@@ -20,8 +21,7 @@ namespace {
 int home = -1, work = -1;
 
 void check(bool ok) {
-    if (!ok)
-        __builtin_trap();
+    if (!ok) __builtin_trap();
 }
 
 // A font with the ASCII range and a few wider ones, so that printing reaches real glyphs.
@@ -42,15 +42,13 @@ void write_font() {
         f.push_back(off & 0xFF);
         f.push_back((off >> 8) & 0xFF);
         f.push_back(off >> 16);
-        if (i < count)
-            off += 1 + i % 4;
+        if (i < count) off += 1 + i % 4;
     }
     for (unsigned i = 0; i < count; i++)
         for (unsigned c = 0; c < 1 + i % 4; c++)
             f.push_back(static_cast<uint8_t>(0x11 << (c % 4)));
     FILE *fh = fopen("media/u8.fon", "wb");
-    if (!fh)
-        abort();
+    if (!fh) abort();
     fwrite(f.data(), 1, f.size(), fh);
     fclose(fh);
 }
@@ -65,17 +63,18 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     if (!mkdtemp(tmpl) || (home = open(".", O_RDONLY | O_DIRECTORY)) < 0 || chdir(tmpl) != 0 ||
         system("mkdir -p media") != 0 || (work = open(".", O_RDONLY | O_DIRECTORY)) < 0)
         abort();
+    static std::string dir;
+    dir = tmpl;
+    atexit([] { (void)!system(("rm -rf " + dir).c_str()); });
     write_font();
     LCD_SetFont(FONT_GetFromString("u8"));
     LCD_SetFontColor(1);
-    if (fchdir(home) != 0)
-        abort();
+    if (fchdir(home) != 0) abort();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    if (fchdir(work) != 0)
-        abort();
+    if (fchdir(work) != 0) abort();
     std::vector<char> text(data, data + size);
     text.push_back('\0');
     const char *end = text.data() + strlen(text.data());
@@ -89,8 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             continue;
         }
         check(next > p && next <= end);
-        if (static_cast<uint8_t>(*p) < 0x80)
-            check(code == static_cast<uint8_t>(*p) && next == p + 1);
+        if (static_cast<uint8_t>(*p) < 0x80) check(code == static_cast<uint8_t>(*p) && next == p + 1);
         check(code <= 0x7FFFFFFF);
         p = next;
     }

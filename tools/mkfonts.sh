@@ -1,11 +1,14 @@
 #!/bin/sh
 # Regenerates the fonts of the bundled tree (filesystem/voza7d-256/media/*.fon) from the
 # public-domain misc-fixed fonts of Debian's xfonts-base, converted to BDF with pcf2bdf.
-#   sh tools/mkfonts.sh            (needs: xfonts-base pcf2bdf python3)
+#   sh tools/mkfonts.sh [ROOT]     (needs: xfonts-base pcf2bdf python3)
+# ROOT (default: this repository) is where filesystem/voza7d-256/media is written.
 # Which source each font comes from is listed in media/FONTS.txt; keep the two in step.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
-out=$(cd "$here/.." && pwd)/filesystem/voza7d-256/media
+root=${1:-$(cd "$here/.." && pwd)}
+out=$root/filesystem/voza7d-256/media
+mkdir -p "$out"
 src=${XFONTS_DIR:-/usr/share/fonts/X11/misc}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT

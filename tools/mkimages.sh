@@ -1,10 +1,13 @@
 #!/bin/sh
 # Regenerates the pictures of the bundled tree and the built-in USB picture from their text
 # drawings in tools/art/ (one character per pixel, see tools/imgmake.py):
-#   sh tools/mkimages.sh            (needs: python3)
+#   sh tools/mkimages.sh [ROOT]     (needs: python3)
+# ROOT (default: this repository) is where filesystem/voza7d-256 and firmware/lcd/usb_logo.h are
+# written.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/.." && pwd)
+root=${1:-$(cd "$here/.." && pwd)}
+mkdir -p "$root/firmware/lcd"
 tree=$root/filesystem/voza7d-256
 art=$here/art
 mkdir -p "$tree/modelico" "$tree/media"

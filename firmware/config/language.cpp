@@ -27,6 +27,7 @@ uint16_t saved_first = LANG_NO_TEXT;
 
 constexpr char DIRECTORY[] = "language";
 constexpr unsigned DIR_NAME_LEN = 12; // FS_ReadDir cuts names to 12 characters
+using LanguagePath = char[sizeof DIRECTORY + DIR_NAME_LEN + 1];
 
 bool is_language_file(const char *name) {
     constexpr char PREFIX[] = "lang";
@@ -35,9 +36,9 @@ bool is_language_file(const char *name) {
     return true;
 }
 
-// Lists the directory: the number of language files, and the path of language idx (1-based) when
-// there is one. Returns the count.
-unsigned list_languages(unsigned idx, char (*path)[sizeof DIRECTORY + DIR_NAME_LEN + 1]) {
+// Lists the directory: returns the number of language files, and writes the path of language idx
+// (from 1) to path when there is one.
+unsigned list_languages(unsigned idx, LanguagePath *path) {
     unsigned count = 0;
     if (!FS_OpenDir(DIRECTORY)) return 0;
     char name[DIR_NAME_LEN + 1];
@@ -113,7 +114,7 @@ void CONFIG_ReadLang(unsigned idx) {
     saved_first = LANG_NO_TEXT; // a pending On must not bring the old language back
     Transmitter.language = 0;
     if (idx == 0 || idx > UINT8_MAX) return;
-    char path[sizeof DIRECTORY + DIR_NAME_LEN + 1];
+    LanguagePath path;
     if (list_languages(idx, &path) < idx) return;
     FILE *file = fopen(path, "r");
     if (!file) return;
@@ -160,7 +161,7 @@ const char *CONFIG_LanguageName(unsigned idx, std::span<char> buffer) {
         snprintf(buffer.data(), buffer.size(), "%s", "English");
         return buffer.data();
     }
-    char path[sizeof DIRECTORY + DIR_NAME_LEN + 1];
+    LanguagePath path;
     char line[LANG_NAME_LEN + 1];
     FILE *file = nullptr;
     bool named = list_languages(idx, &path) >= idx && (file = fopen(path, "r")) != nullptr &&

@@ -193,3 +193,28 @@ void CONFIG_ParseIconName(std::span<char> icon, const char *file);
 
 int CONFIG_ReadModel(int model_num);
 void CONFIG_SaveModelIfNeeded();
+
+// ---- the model file, templates and layouts ---------------------------------------------------------
+// Key words of the model file's global section, also read by the model load/save page.
+extern const char MODEL_NAME[];
+extern const char MODEL_ICON[];
+extern const char MODEL_TYPE[];
+extern const char MODEL_TEMPLATE[];
+extern const char MODEL_AUTOMAP[];
+extern const char MODEL_MIXERMODE[];
+enum { MODEL_PATH_LEN = 32 };
+// "models/model%d.ini", or "models/default.ini" for 0, written into path (MODEL_PATH_LEN bytes).
+const char *get_model_file(char *path, unsigned model_num);
+// Writes Model to the file of model n. 0 if the file could not be written (the old file stays).
+int CONFIG_WriteModel(unsigned model_num);
+// Reads model 0 as the current model, keeping the current model number, named "Model%d".
+void CONFIG_ResetModel();
+// Reads "template/" + file on top of the current model; false on any parser error.
+bool CONFIG_ReadTemplate(const char *file);
+// Reads the i-th (from 1) .ini file of the directory "template"; 0 if there is none.
+int CONFIG_ReadTemplateByIndex(unsigned index);
+// Replaces the model's main-page layout by a layout file; true if it parsed without error.
+bool CONFIG_ReadLayout(const char *path);
+// Parses a model-format file into Model on top of what it holds, without any of the steps around
+// reading a model; returns the parser's result (0: every line accepted).
+int CONFIG_ParseModelFile(const char *path);

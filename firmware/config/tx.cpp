@@ -141,9 +141,11 @@ void CONFIG_LoadTx() {
     CHAN_SetSwitchCfg("");
     MCU_InitModules();
     CONFIG_LoadHardware();
-    CONFIG_IniParse(TX_FILE, tx_handler, nullptr);
+    CONFIG_ParseTx(TX_FILE);
     tx_crc = record_crc();
 }
+
+int CONFIG_ParseTx(const char *path) { return CONFIG_IniParse(path, tx_handler, nullptr); }
 
 int CONFIG_WriteTx() {
     IniWriter w;

@@ -71,3 +71,5 @@ void CONFIG_LoadTx();
 void CONFIG_SaveTxIfNeeded();
 // Writes the whole record to tx.ini (hardware-file fields aside). 0 if it could not be written.
 int CONFIG_WriteTx();
+// Reads a tx.ini-format file into Transmitter on top of what it holds; the parser's result.
+int CONFIG_ParseTx(const char *path);

@@ -25,8 +25,8 @@ bool LCD_ImageIsTransparent(const char *file);
 // Draws the w x h part of the image whose top-left corner is (x_off, y_off) in the image at screen
 // (x, y); w or h of -1 mean the whole width or height. A missing file clears the box when its size
 // is known; a malformed file or a part outside the image draws nothing.
-void LCD_DrawWindowedImageFromFile(uint16_t x, uint16_t y, const char *file, int16_t w, int16_t h, uint16_t x_off,
-                                   uint16_t y_off);
+void LCD_DrawWindowedImageFromFile(uint16_t x, uint16_t y, const char *file, int16_t w, int16_t h,
+                                   uint16_t x_off, uint16_t y_off);
 // Streams run-length bytes into the current window: each byte is a run of (byte & 0x7F) pixels, in
 // `color` when bit 7 is set, background otherwise.
 void LCD_DrawRLE(const uint8_t *data, int len, uint16_t color);

@@ -53,8 +53,7 @@ void draw_circle_helper(int cx, int cy, int r, unsigned corners, uint16_t color)
 // A vertical line whose length may come out negative for a radius too large for its box: nothing is
 // drawn then (as a 16-bit length it would wrap and light the whole column).
 void vline(int x, int y, int len, uint16_t color) {
-    if (len > 0)
-        LCD_DrawFastVLine(x, y, len, color);
+    if (len > 0) LCD_DrawFastVLine(x, y, len, color);
 }
 
 // Filled half circles: side bit 1 the right half, 2 the left half; `extra` stretches them down
@@ -83,8 +82,8 @@ void fill_circle_helper(int cx, int cy, int r, unsigned sides, int extra, uint16
 
 uint16_t rd16(const uint8_t *p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 uint32_t rd32(const uint8_t *p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
 enum class ImageKind { Invalid, Opaque, Transparent };
@@ -114,7 +113,11 @@ BmpHeader read_header(FILE *fh) {
         h.kind = ImageKind::Opaque;
     } else if (compression == 3 && got >= BMP_INFO_LEN + 12) {
         const uint16_t r = rd16(buf + 54), g = rd16(buf + 58), b = rd16(buf + 62);
-        const uint16_t a = got >= BMP_HEADER_LEN ? rd16(buf + 66) : 0;
+        // The alpha mask exists only in the longer info headers; with the basic header and three
+        // masks the bytes at 66 may already be pixels.
+        const bool has_alpha =
+            got >= BMP_HEADER_LEN && (rd32(buf + 14) >= 56 || h.data_offset >= BMP_HEADER_LEN);
+        const uint16_t a = has_alpha ? rd16(buf + 66) : 0;
         if (r == 0x7C00 && g == 0x03E0 && b == 0x001F && a == 0x8000)
             h.kind = ImageKind::Transparent;
         else if (r == 0xF800 && g == 0x07E0 && b == 0x001F)
@@ -208,16 +211,14 @@ void LCD_DrawRoundRect(uint16_t x, uint16_t y, uint16_t w, uint16_t h, uint16_t 
 
 void LCD_FillRoundRect(uint16_t x, uint16_t y, uint16_t w, uint16_t h, uint16_t r, uint16_t color) {
     const int straight_w = w - 2 * r, extra = h - 2 * r - 1;
-    if (straight_w > 0)
-        LCD_FillRect(x + r, y, straight_w, h, color);
+    if (straight_w > 0) LCD_FillRect(x + r, y, straight_w, h, color);
     fill_circle_helper(x + w - r - 1, y + r, r, 1, extra, color);
     fill_circle_helper(x + r, y + r, r, 2, extra, color);
 }
 
 bool LCD_ImageDimensions(const char *file, uint16_t *w, uint16_t *h) {
     FILE *fh = fopen(file, "rb");
-    if (!fh)
-        return false;
+    if (!fh) return false;
     uint8_t buf[26];
     const bool ok = fread(buf, 1, sizeof buf, fh) == sizeof buf && buf[0] == 'B' && buf[1] == 'M';
     fclose(fh);
@@ -230,8 +231,7 @@ bool LCD_ImageDimensions(const char *file, uint16_t *w, uint16_t *h) {
 
 bool LCD_ImageIsTransparent(const char *file) {
     FILE *fh = fopen(file, "rb");
-    if (!fh)
-        return false;
+    if (!fh) return false;
     const BmpHeader h = read_header(fh);
     fclose(fh);
     return h.kind == ImageKind::Transparent;
@@ -239,14 +239,12 @@ bool LCD_ImageIsTransparent(const char *file) {
 
 // Rows are stored bottom first, so the window is filled bottom to top. A row wider than the row
 // buffer is read in pieces of the buffer's size; nothing is cut off and nothing overruns.
-void LCD_DrawWindowedImageFromFile(uint16_t x, uint16_t y, const char *file, int16_t w, int16_t h, uint16_t x_off,
-                                   uint16_t y_off) {
-    if (w == 0 || h == 0)
-        return;
+void LCD_DrawWindowedImageFromFile(uint16_t x, uint16_t y, const char *file, int16_t w, int16_t h,
+                                   uint16_t x_off, uint16_t y_off) {
+    if (w == 0 || h == 0) return;
     FILE *fh = fopen(file, "rb");
     if (!fh) {
-        if (w > 0 && h > 0)
-            LCD_FillRect(x, y, w, h, 0);
+        if (w > 0 && h > 0) LCD_FillRect(x, y, w, h, 0);
         return;
     }
     const BmpHeader hdr = read_header(fh);
@@ -301,8 +299,7 @@ void LCD_DrawWindowedImageFromFile(uint16_t x, uint16_t y, const char *file, int
                 }
             }
         }
-        if (ok && row_skip && fseek(fh, row_skip, SEEK_CUR) != 0)
-            ok = false;
+        if (ok && row_skip && fseek(fh, row_skip, SEEK_CUR) != 0) ok = false;
     }
     LCD_DrawStop();
     fclose(fh);

@@ -46,18 +46,15 @@ char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 
 bool same_name(const char *slot_name, const char *name) {
     unsigned i = 0;
     for (; i < FONT_NAME_LEN && slot_name[i] && name[i]; i++)
-        if (lower(slot_name[i]) != lower(name[i]))
-            return false;
+        if (lower(slot_name[i]) != lower(name[i])) return false;
     return i == FONT_NAME_LEN || slot_name[i] == name[i];
 }
 
 // Font names come from media/config.ini and become a path: only plain file names are taken.
 bool plain_name(const char *name) {
-    if (!name[0] || strstr(name, ".."))
-        return false;
+    if (!name[0] || strstr(name, "..")) return false;
     for (const char *p = name; *p; p++)
-        if (*p == '/' || *p == '\\' || *p == ':')
-            return false;
+        if (*p == '/' || *p == '\\' || *p == ':') return false;
     return true;
 }
 
@@ -67,13 +64,11 @@ unsigned bytes_per_column(uint8_t height) { return height ? (height - 1u) / 8 + 
 // untouched on failure). At most FONT_MAX_RANGES ranges are kept; further ones are counted, so that
 // the glyph offsets are still found, but their characters are treated as missing.
 bool open_font(unsigned slot, FontState *f) {
-    if (slot < 1 || slot > NUM_FONT_SLOTS || !plain_name(font_names[slot - 1]))
-        return false;
+    if (slot < 1 || slot > NUM_FONT_SLOTS || !plain_name(font_names[slot - 1])) return false;
     char path[6 + FONT_NAME_LEN + 4 + 1];
     snprintf(path, sizeof path, "media/%s.fon", font_names[slot - 1]);
     FILE *fh = fopen(path, "rb");
-    if (!fh)
-        return false;
+    if (!fh) return false;
     setvbuf(fh, nullptr, _IONBF, 0);
     uint8_t height;
     Range ranges[FONT_MAX_RANGES + 1] = {};
@@ -84,18 +79,15 @@ bool open_font(unsigned slot, FontState *f) {
     bool ended = false;
     while (ok && !ended) {
         const size_t got = fread(block, 4, sizeof block / 4, fh);
-        if (got == 0)
-            ok = false;
+        if (got == 0) ok = false;
         for (size_t i = 0; i < got && !ended; i++) {
             const uint8_t *p = block + 4 * i;
             const Range r{static_cast<uint16_t>(p[0] | p[1] << 8), static_cast<uint16_t>(p[2] | p[3] << 8)};
             if (r.first == 0 && r.last == 0) {
                 ended = true;
             } else {
-                if (count < FONT_MAX_RANGES)
-                    ranges[count] = r;
-                if (++count > MAX_FILE_RANGES)
-                    ok = false;
+                if (count < FONT_MAX_RANGES) ranges[count] = r;
+                if (++count > MAX_FILE_RANGES) ok = false;
             }
         }
     }
@@ -119,16 +111,14 @@ struct Glyph {
 };
 Glyph load_glyph(uint32_t c, bool want_bitmap) {
     Glyph g{0, 0};
-    if (!cur.fh)
-        return g;
+    if (!cur.fh) return g;
     uint32_t before = 0, index = 0;
     for (const Range *r = cur.ranges; r->first || r->last; r++) {
         if (c >= r->first && c <= r->last) {
             index = c - r->first + before;
             break;
         }
-        if (r->last >= r->first)
-            before += r->last - r->first + 1u;
+        if (r->last >= r->first) before += r->last - r->first + 1u;
     }
     uint8_t off[6];
     if (fseek(cur.fh, static_cast<long>(cur.table_offset + 3 * index), SEEK_SET) != 0 ||
@@ -136,12 +126,10 @@ Glyph load_glyph(uint32_t c, bool want_bitmap) {
         return g;
     const uint32_t start = off[0] | off[1] << 8 | off[2] << 16;
     const uint32_t end = off[3] | off[4] << 8 | off[5] << 16;
-    if (end <= start)
-        return g;
+    if (end <= start) return g;
     const unsigned b = bytes_per_column(cur.height);
     g.width = (end - start) / b;
-    if (!want_bitmap)
-        return g;
+    if (!want_bitmap) return g;
     const uint32_t fit = FONT_GLYPH_BUFFER / b;
     const unsigned cols = static_cast<unsigned>(g.width < fit ? g.width : fit);
     if (fseek(cur.fh, static_cast<long>(start), SEEK_SET) == 0 && fread(cur.glyph, b, cols, cur.fh) == cols)
@@ -151,10 +139,8 @@ Glyph load_glyph(uint32_t c, bool want_bitmap) {
 
 // The length of the UTF-8 sequence that `lead` starts (0: not a lead byte).
 unsigned sequence_length(uint8_t lead) {
-    if (lead < 0x80)
-        return 1;
-    if (lead < 0xC0 || lead >= 0xFE)
-        return 0;
+    if (lead < 0x80) return 1;
+    if (lead < 0xC0 || lead >= 0xFE) return 0;
     unsigned n = 2;
     for (uint8_t bit = 0x20; lead & bit; bit >>= 1)
         n++;
@@ -170,8 +156,7 @@ const char *next_char(const char *p, uint32_t *c) {
     for (unsigned i = 1; i < n && whole; i++)
         whole = p[i] != 0;
     if (whole)
-        if (const char *next = utf8_to_u32(p, c))
-            return next;
+        if (const char *next = utf8_to_u32(p, c)) return next;
     *c = NO_CHAR;
     return p + 1;
 }
@@ -179,10 +164,10 @@ const char *next_char(const char *p, uint32_t *c) {
 // Draws one glyph with its top-left corner at (x, y); returns its full width.
 uint32_t draw_glyph(uint16_t x, uint16_t y, uint32_t c) {
     const Glyph g = load_glyph(c, true);
-    if (!g.columns)
-        return g.width;
+    if (!g.columns) return g.width;
     const unsigned b = bytes_per_column(cur.height);
-    LCD_DrawStart(x, y, static_cast<uint16_t>(x + g.columns - 1), static_cast<uint16_t>(y + cur.height - 1), 0);
+    LCD_DrawStart(x, y, static_cast<uint16_t>(x + g.columns - 1), static_cast<uint16_t>(y + cur.height - 1),
+                  0);
     for (unsigned col = 0; col < g.columns; col++) {
         const uint8_t *column = cur.glyph + col * b;
         for (unsigned row = 0; row < cur.height; row++)
@@ -196,29 +181,27 @@ uint32_t draw_glyph(uint16_t x, uint16_t y, uint32_t c) {
 } // namespace
 
 uint8_t FONT_GetFromString(const char *name) {
-    if (!plain_name(name))
-        return 0;
+    if (!plain_name(name)) return 0;
     for (unsigned i = 0; i < NUM_FONT_SLOTS; i++) {
         if (!font_names[i][0]) {
             strncpy(font_names[i], name, FONT_NAME_LEN);
             font_names[i][FONT_NAME_LEN] = '\0';
             return static_cast<uint8_t>(i + 1);
         }
-        if (same_name(font_names[i], name))
-            return static_cast<uint8_t>(i + 1);
+        if (same_name(font_names[i], name)) return static_cast<uint8_t>(i + 1);
     }
     return 0;
 }
 
-const char *FONT_GetName(unsigned slot) { return slot >= 1 && slot <= NUM_FONT_SLOTS ? font_names[slot - 1] : ""; }
+const char *FONT_GetName(unsigned slot) {
+    return slot >= 1 && slot <= NUM_FONT_SLOTS ? font_names[slot - 1] : "";
+}
 
 uint8_t LCD_SetFont(unsigned slot) {
     const uint8_t previous = cur.slot;
-    if (slot == cur.slot)
-        return previous;
+    if (slot == cur.slot) return previous;
     if (slot == 0) {
-        if (cur.fh)
-            fclose(cur.fh);
+        if (cur.fh) fclose(cur.fh);
         cur.fh = nullptr;
         cur.slot = 0;
         cur.height = 0;
@@ -226,10 +209,8 @@ uint8_t LCD_SetFont(unsigned slot) {
     }
     // The new font is opened before the old one is closed, so a failure leaves the old one current.
     FontState next = cur;
-    if (!open_font(slot, &next))
-        return previous;
-    if (cur.fh)
-        fclose(cur.fh);
+    if (!open_font(slot, &next)) return previous;
+    if (cur.fh) fclose(cur.fh);
     cur = next;
     return previous;
 }
@@ -255,8 +236,7 @@ void LCD_PrintString(const char *str) {
     while (*str) {
         uint32_t c;
         str = next_char(str, &c);
-        if (c != NO_CHAR)
-            LCD_PrintChar(c);
+        if (c != NO_CHAR) LCD_PrintChar(c);
     }
 }
 
@@ -277,16 +257,14 @@ void LCD_GetStringDimensions(const char *str, uint16_t *width, uint16_t *height)
     while (*str) {
         uint32_t c;
         str = next_char(str, &c);
-        if (c == NO_CHAR)
-            continue;
+        if (c == NO_CHAR) continue;
         if (c == '\n') {
             h = static_cast<uint16_t>(h + cur.height + 1);
             line = 0;
             continue;
         }
         line += load_glyph(c, false).width + 1;
-        if (line > widest)
-            widest = line;
+        if (line > widest) widest = line;
     }
     *width = static_cast<uint16_t>(widest);
     *height = h;

@@ -123,7 +123,8 @@ TEST_F(Lcd, TheScaledPictureDoublesEveryPixel) {
     auto at = [&](unsigned x, unsigned y) { return s[(y * 256 + x) * 3]; };
     for (unsigned y = 3; y <= 6; y++)
         for (unsigned x = 5; x <= 8; x++)
-            EXPECT_EQ(at(x, y), (x == 6 || x == 7) && (y == 4 || y == 5) ? LCD_LIT_RGB : LCD_DARK_RGB) << x << "," << y;
+            EXPECT_EQ(at(x, y), (x == 6 || x == 7) && (y == 4 || y == 5) ? LCD_LIT_RGB : LCD_DARK_RGB)
+                << x << "," << y;
     EXPECT_EQ(at(254, 126), LCD_LIT_RGB);
     EXPECT_EQ(at(255, 127), LCD_LIT_RGB);
     EXPECT_EQ(at(253, 127), LCD_DARK_RGB);

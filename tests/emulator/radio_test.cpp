@@ -296,6 +296,41 @@ TEST_F(Capture, ThreadedLogDecodesInOrderOnTheWriterThread) {
     fclose(log);
 }
 
+TEST_F(Capture, EventsBeyondTheLimitAreCountedNotKept) {
+    RadioCaptureOptions o;
+    o.keep_events = true;
+    RADIO_CaptureStart(o);
+    // A CC2500 burst of 255 bytes gives one event per register written.
+    std::vector<uint8_t> burst(256, 0x11);
+    burst[0] = 0x40 | 0x10;
+    const size_t per = burst.size() - 1;
+    const size_t fit = RADIO_MAX_PENDING_EVENTS / per;
+    for (size_t i = 0; i <= fit; i++) {
+        SPI_ProtoSelect(2, true);
+        for (uint8_t b : burst)
+            PROTOSPI_xfer(b);
+        SPI_ProtoSelect(2, false);
+    }
+    FILE *out = tmpfile();
+    ASSERT_TRUE(out);
+    RADIO_PrintEvents(out);
+    const std::string text = slurp(out);
+    fclose(out);
+    size_t lines = 0;
+    for (char c : text)
+        lines += c == '\n';
+    EXPECT_EQ(lines, fit * per + 1);
+    EXPECT_EQ(text.substr(text.rfind('\n', text.size() - 2) + 1),
+              "# " + std::to_string(per) + " more events dropped\n");
+
+    // After an rf the events are kept again.
+    send(2, {0x0A, 0x07});
+    out = tmpfile();
+    RADIO_PrintEvents(out);
+    EXPECT_EQ(slurp(out), "0 CC2500 channel 7\n");
+    fclose(out);
+}
+
 TEST_F(Capture, ResponderAnswersInPlaceOfTheEcho) {
     struct Seen {
         int module = -2;
@@ -303,12 +338,14 @@ TEST_F(Capture, ResponderAnswersInPlaceOfTheEcho) {
         bool three_wire = false;
     } seen;
     RADIO_SetResponder(
-        [](void *ctx, int module, const uint8_t *sent, unsigned count, bool three_wire) -> uint8_t {
+        [](void *ctx, int module, uint8_t byte, const uint8_t *sent, unsigned count,
+           bool three_wire) -> uint8_t {
             auto &s = *static_cast<Seen *>(ctx);
             s.module = module;
             s.count = count;
             s.three_wire = three_wire;
-            return static_cast<uint8_t>(three_wire ? 0x9E : sent[count - 1] + 1);
+            EXPECT_TRUE(three_wire || sent[count - 1] == byte);
+            return static_cast<uint8_t>(three_wire ? 0x9E : byte + 1);
         },
         &seen);
     SPI_ProtoSelect(1, true);

@@ -23,8 +23,8 @@ struct Event {
     }
 };
 std::ostream &operator<<(std::ostream &os, const Event &e) {
-    return os << "{" << e.who << " 0x" << std::hex << e.buttons << " 0x" << int{e.flags} << std::dec << " @" << e.ms
-              << "}";
+    return os << "{" << e.who << " 0x" << std::hex << e.buttons << " 0x" << int{e.flags} << std::dec << " @"
+              << e.ms << "}";
 }
 
 std::vector<Event> events;
@@ -46,7 +46,8 @@ struct Handler {
 
 constexpr uint8_t ALL = BUTTON_PRESS | BUTTON_RELEASE | BUTTON_LONGPRESS;
 constexpr uint8_t PRIO = BUTTON_PRIORITY;
-constexpr uint32_t B9 = CHAN_ButtonMask(BUT_LEFT), B12 = CHAN_ButtonMask(BUT_UP), B13 = CHAN_ButtonMask(BUT_ENTER);
+constexpr uint32_t B9 = CHAN_ButtonMask(BUT_LEFT), B12 = CHAN_ButtonMask(BUT_UP),
+                   B13 = CHAN_ButtonMask(BUT_ENTER);
 
 class Buttons : public ::testing::Test {
   protected:
@@ -60,8 +61,7 @@ class Buttons : public ::testing::Test {
     static void run(uint32_t ms, uint32_t scan_every = 5) {
         for (uint32_t i = 0; i < ms; i++) {
             HEADLESS_Tick();
-            if (CLOCK_getms() % scan_every == 0)
-                BUTTON_Handler();
+            if (CLOCK_getms() % scan_every == 0) BUTTON_Handler();
         }
     }
     static void down(uint32_t mask) { gui.buttons |= mask; }
@@ -112,8 +112,7 @@ TEST_F(Buttons, RepeatsKeepTheirScheduleWhenAScanComesLate) {
     run(150, 1);
     std::vector<uint32_t> at;
     for (const auto &e : events)
-        if (e.flags == BUTTON_LONGPRESS)
-            at.push_back(e.ms);
+        if (e.flags == BUTTON_LONGPRESS) at.push_back(e.ms);
     EXPECT_EQ(at, (std::vector<uint32_t>{631, 702})); // the second one is not pushed back to 731
 }
 
@@ -171,10 +170,8 @@ TEST_F(Buttons, PressDuringALongPressIsNotDeliveredAndTheRepeatsKeepTheFirstButt
     down(B9);
     run(300);
     for (const auto &e : events) {
-        if (e.flags == BUTTON_PRESS)
-            EXPECT_EQ(e.buttons, B12);
-        if (e.flags == BUTTON_LONGPRESS)
-            EXPECT_EQ(e.buttons, B12);
+        if (e.flags == BUTTON_PRESS) EXPECT_EQ(e.buttons, B12);
+        if (e.flags == BUTTON_LONGPRESS) EXPECT_EQ(e.buttons, B12);
     }
     EXPECT_EQ(events.front(), (Event{"h", B12, BUTTON_PRESS, 105}));
     EXPECT_EQ(events.back().flags, BUTTON_LONGPRESS);

@@ -48,7 +48,7 @@ TEST_P(NameTable, Name) {
     memcpy(Model.virtname[9], "ABCDEFGHIJ", VIRT_NAME_LEN); // a full field has no terminator
     char buffer[INPUT_NAME_LEN];
     memset(buffer, '#', sizeof(buffer));
-    EXPECT_STREQ(GetParam().fn(buffer, GetParam().src), GetParam().expected);
+    EXPECT_STREQ(GetParam().fn(std::span<char>(buffer), GetParam().src), GetParam().expected);
 }
 
 constexpr NameCase full(unsigned src, const char *expected) {
@@ -169,6 +169,7 @@ TEST_F(InputsTest, AbbrevSourceStepsOverWholeSwitches) {
     EXPECT_EQ(INPUT_GetAbbrevSource(10, 11, 1), 11u);
     EXPECT_EQ(INPUT_GetAbbrevSource(3, 4, 1), 4u);
     EXPECT_EQ(INPUT_GetAbbrevSource(29, 30, 0), 29u);
+    EXPECT_EQ(INPUT_GetAbbrevSource(11, 0x8C, 1), 0x8Eu); // an inversion flag stays
 
     EXPECT_EQ(INPUT_SelectAbbrevSource(11, 1), 14u);
     EXPECT_EQ(INPUT_SelectAbbrevSource(14, -1), 11u);

@@ -32,7 +32,12 @@ void nothing() {}
 const HostSound recorder = {
     .init = nothing, .set_frequency = record_frequency, .start = record_start, .stop = nothing};
 uint32_t zero_ms() { return 0; }
-const HostFrontEnd test_front_end = {.now_ms = zero_ms, .sound = &recorder};
+const HostFrontEnd test_front_end = [] {
+    HostFrontEnd f{};
+    f.now_ms = zero_ms;
+    f.sound = &recorder;
+    return f;
+}();
 
 constexpr uint32_t STOCK_INPUTS = 0x7FFFF860; // sticks, HOLD and FMODE present
 
@@ -654,6 +659,16 @@ TEST_F(MixerTest, RuleTrimFollowsTheStickModeAndTheSourceInversion) {
     EXPECT_EQ(Channels[1], 0);
     EXPECT_EQ(Channels[2], -1500);
     EXPECT_EQ(Channels[3], 0); // usetrim clear
+}
+
+TEST_F(MixerTest, TrimWithoutSourceActsOnNothing) {
+    Model.trims[0].value[0] = 50; // src 0
+    Model.trims[0].step = 10;
+    Mixer m = rule(SOURCE_INVERTED, 0, CURVE_NONE, 100); // inverted "none": reads 0
+    MIXER_SET_APPLY_TRIM(m, true);
+    set_rules({m});
+    MIXER_CalcChannels();
+    EXPECT_EQ(Channels[0], 0);
 }
 
 // ---- stick mode ---------------------------------------------------------------------------------

@@ -373,13 +373,39 @@ class Translations : public ::testing::Test {
 
 } // namespace
 
-TEST_F(Translations, SourcesAreFound) {
-    // The scan must see the calls that are known to exist, or every other check is empty.
-    const bool found = std::any_of(texts_.begin(), texts_.end(), [](const Use &u) {
-        return u.text == "Save" && u.where.rfind("emulator/fltk.cpp:", 0) == 0;
-    });
-    EXPECT_TRUE(found) << "the _tr(\"Save\") of the close box was not found";
-    EXPECT_GT(texts_.size(), 20u);
+TEST(TranslationScan, FindsTheTextsOfCalls) {
+    const std::string source = R"src(
+const char *_tr(const char *text);            // the declaration is no call
+// _tr("in a comment") /* _tr("nor") */
+const char *s = "_tr(\"in a string\")";
+int n = 1'000 + 'x';
+void f(int i) {
+    show(_tr("Plain"));
+    show(_tr ( "Two " "parts" ));
+    show(_tr("Tab\tand\nnewline \"quoted\" \x41\102"));
+    show(_tr(NAMES[i]));
+    show(_tr(i > 2 ? NAMES[i] : "Fallback"));
+    constexpr const char *table[] = {_tr_noop("Marked")};
+}
+)src";
+    Scan scan;
+    Lexer(source, "x.cpp").run(scan);
+    std::vector<std::string> texts, calls;
+    for (const Use &u : scan.texts)
+        texts.push_back(u.text + " @" + u.where);
+    for (const Use &c : scan.calls)
+        calls.push_back(c.text + " @" + c.where);
+    EXPECT_EQ(texts, (std::vector<std::string>{"Plain @x.cpp:7", "Two parts @x.cpp:8",
+                                               "Tab\tand\nnewline \"quoted\" AB @x.cpp:9",
+                                               "Fallback @x.cpp:11", "Marked @x.cpp:12"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"x.cpp: NAMES[i] @x.cpp:10",
+                                               "x.cpp: i > 2 ? NAMES[i] : \"Fallback\" @x.cpp:11"}));
+}
+
+TEST_F(Translations, TheTreeHasTexts) {
+    // An empty scan would let every other check pass: the tree has texts to translate.
+    EXPECT_FALSE(scan_.texts.empty());
+    EXPECT_FALSE(texts_.empty());
 }
 
 TEST_F(Translations, EveryNonLiteralCallIsAcknowledged) {

@@ -141,15 +141,15 @@ void CYRF_GetMfgData(uint8_t *data) {
 void CYRF_FindBestChannels(uint8_t *list, uint8_t count, uint8_t spacing, uint8_t min, uint8_t max) {
     constexpr uint8_t LOWEST = 4;
     if (min < LOWEST) min = LOWEST;
-    if (max > NUM_CHANNELS) max = NUM_CHANNELS;
+    if (max > RF_CHANNELS) max = RF_CHANNELS;
     for (unsigned i = 0; i < count; i++)
         list[i] = 0;
 
-    uint8_t noise[NUM_CHANNELS];
+    uint8_t noise[RF_CHANNELS];
     CYRF_ConfigCRCSeed(0);
     CYRF_SetTxRxMode(RADIO_MODE_RX);
     _usleep(1000);
-    for (uint8_t c = 0; c < NUM_CHANNELS; c++) {
+    for (uint8_t c = 0; c < RF_CHANNELS; c++) {
         CYRF_ConfigRFChannel(c);
         _usleep(270);
         if (!(CYRF_ReadRegister(RX_CTRL_ADR) & RX_GO)) {
@@ -167,7 +167,7 @@ void CYRF_FindBestChannels(uint8_t *list, uint8_t count, uint8_t spacing, uint8_
         for (unsigned c = min; c < max; c++)
             if (noise[c] < noise[list[i]]) list[i] = static_cast<uint8_t>(c);
         for (int c = list[i] - spacing; c < list[i] + spacing; c++)
-            if (c >= 0 && c < static_cast<int>(NUM_CHANNELS)) noise[c] = 0xFF;
+            if (c >= 0 && c < static_cast<int>(RF_CHANNELS)) noise[c] = 0xFF;
     }
     CYRF_SetTxRxMode(RADIO_MODE_TX);
 }

@@ -94,7 +94,7 @@ constexpr uint8_t MFG_ID_OFF = 0x00;
 constexpr unsigned MFG_ID_LEN = 6;
 constexpr unsigned SOP_CODE_LEN = 8;
 constexpr unsigned PACKET_LEN = 16;
-constexpr unsigned NUM_CHANNELS = 80; // channels 0..79 (1 MHz steps from 2400 MHz)
+constexpr unsigned RF_CHANNELS = 80; // channels 0..79 (1 MHz steps from 2400 MHz)
 } // namespace cyrf6936
 
 void CYRF_WriteRegister(uint8_t reg, uint8_t value);

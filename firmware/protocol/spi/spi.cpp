@@ -5,10 +5,6 @@
 #include "target.h"
 #include "config/tx.h"
 
-const char *const RADIO_TX_POWER_VAL[TXPOWER_LAST] = {
-    "100uW", "300uW", "1mW", "3mW", "10mW", "30mW", "100mW", "150mW",
-};
-
 namespace {
 // Empty iterations after a select that goes through the module switch, for its lines to settle.
 constexpr uint32_t SWITCH_SETTLE_LOOPS = 20;

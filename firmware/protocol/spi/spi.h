@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "config/model.h"
+
 // Radio module numbers, also the index of Transmitter.module_enable, module_has_pa and
 // module_config. MODULE_MULTIMOD is the module switch that routes the select to one of several
 // modules; MODULE_NONE stands for "no module needed".
@@ -21,20 +23,10 @@ constexpr uint32_t SWITCH_PORT = 0xFFFFFFFF;
 // The three modes every driver's set-mode operation takes.
 enum RadioMode : uint8_t { RADIO_MODE_OFF = 0, RADIO_MODE_TX = 1, RADIO_MODE_RX = 2 };
 
-// Transmit power steps: the model's tx_power indexes these texts; each driver maps the index to
-// its chip's own setting.
-enum TxPower : uint8_t {
-    TXPOWER_100uW,
-    TXPOWER_300uW,
-    TXPOWER_1mW,
-    TXPOWER_3mW,
-    TXPOWER_10mW,
-    TXPOWER_30mW,
-    TXPOWER_100mW,
-    TXPOWER_150mW,
-    TXPOWER_LAST,
-};
-extern const char *const RADIO_TX_POWER_VAL[TXPOWER_LAST];
+// Transmit power steps: the model's tx_power (TxPower, 0 "100uW" .. 7 "150mW") indexes these
+// texts; each driver maps the index to its chip's own setting. The same table as the model file's
+// words.
+inline constexpr const auto &RADIO_TX_POWER_VAL = TX_POWER_WORDS;
 
 // Chip select of a radio module (0..3): LO starts a transaction, HI ends it. A module whose
 // enable pin is on the module switch (while the switch is fitted) is selected through the switch,

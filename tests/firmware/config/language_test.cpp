@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <strings.h>
 #include <unistd.h>
@@ -15,7 +16,10 @@
 
 #include "firmware/config/ini.h"
 #include "firmware/config/language.h"
+#include "firmware/config/model.h"
 #include "firmware/config/tx.h"
+#include "firmware/inputs.h"
+#include "firmware/mixer.h"
 
 namespace fs = std::filesystem;
 
@@ -290,4 +294,42 @@ TEST_F(Language, OffDuringEveryIniParse) {
     EXPECT_EQ(tr("Save"), "Speichern");
     EXPECT_LT(CONFIG_IniParse("missing.ini", handler, &seen), 0);
     EXPECT_EQ(tr("Save"), "Speichern");
+}
+
+TEST_F(Language, FilesAreWrittenAndReadInEnglish) {
+    // Every name a writer can put into a file is translated to a mark that must not reach the file.
+    std::string file = "Marks\n";
+    for (const char *text : {"AIL",     "ELE",     "THR",  "RUD",    "AUX4",    "AUX5",    "HOLD",   "FMODE",
+                             "None",    "Ch",      "Virt", "Simple", "Expo&DR", "Complex", "1-to-1", "Fixed",
+                             "Min/Max", "Unknown", "Mode", "Heli",   "Plane",   "Multi"})
+        file += std::string(":") + text + "\n##\n";
+    load(file);
+    char name[20];
+    ASSERT_STREQ(INPUT_SourceName(name, SOURCE_AIL), "##");
+
+    clear_model(1);
+    Model.mixers[0].src = SOURCE_AIL;
+    Model.mixers[0].sw = MIXER_SET_SRC_INV(8, true); // !HOLD1
+    Model.mixers[0].scalar = 100;
+    fs::create_directory(root_ / "models");
+    ASSERT_EQ(CONFIG_WriteModel(1), 1);
+    ASSERT_EQ(CONFIG_WriteTx(), 1);
+    for (const char *written : {"models/model1.ini", "tx.ini"}) {
+        std::ifstream in(written);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_FALSE(text.empty()) << written;
+        EXPECT_EQ(text.find("##"), std::string::npos) << written << ":\n" << text;
+    }
+    std::ifstream in("models/model1.ini");
+    const std::string model((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(model.find("AIL"), std::string::npos);
+    EXPECT_NE(model.find("!HOLD1"), std::string::npos);
+    EXPECT_EQ(tr("AIL"), "##"); // and translation is back on after writing
+
+    // Read back with the language loaded: the reader compares against the English names.
+    clear_model(1);
+    CONFIG_ReadModel(1);
+    EXPECT_EQ(Model.mixers[0].src, SOURCE_AIL);
+    EXPECT_EQ(Model.mixers[0].sw, MIXER_SET_SRC_INV(8, true));
+    EXPECT_EQ(tr("AIL"), "##");
 }

@@ -156,15 +156,18 @@ TEST(TxIni, SavesOnlyWhenChanged) {
 TEST(TxIni, UnwritableFileReportsFailureAndIsNotRetried) {
     FileTree tree;
     CONFIG_LoadTx();
-    ASSERT_EQ(system("rm -rf models && chmod a-w ."), 0);
+    // A directory where the temporary file would go: it cannot be opened, even by root.
+    ASSERT_EQ(system("mkdir tx.tmp"), 0);
     Transmitter.volume = 1;
-    if (geteuid() != 0) // root writes anyway
-        EXPECT_EQ(CONFIG_WriteTx(), 0);
-    EXPECT_EQ(system("chmod u+w ."), 0);
-    CONFIG_SaveTxIfNeeded(); // stores the CRC, writes
-    FileTree::write("tx.ini", "marker\n");
+    EXPECT_EQ(CONFIG_WriteTx(), 0);
+    CONFIG_SaveTxIfNeeded(); // stores the CRC first, then fails to write
+    EXPECT_FALSE(FileTree::exists("tx.ini"));
+    ASSERT_EQ(system("rmdir tx.tmp"), 0);
+    CONFIG_SaveTxIfNeeded(); // unchanged since the failed save: not retried
+    EXPECT_FALSE(FileTree::exists("tx.ini"));
+    Transmitter.volume = 2;
     CONFIG_SaveTxIfNeeded();
-    EXPECT_EQ(FileTree::read("tx.ini"), "marker\n");
+    EXPECT_TRUE(FileTree::exists("tx.ini"));
 }
 
 TEST(TxIni, CrashOrFullDiskNeverDamagesTheOldFile) {

@@ -63,8 +63,7 @@ std::string bmp_bytes(const Bmp &b) {
     put32(s, 0);
     put32(s, 0);
     uint32_t m[4] = {0xF800, 0x07E0, 0x001F, 0};
-    if (b.form == Form::Alpha1555)
-        m[0] = 0x7C00, m[1] = 0x03E0, m[2] = 0x001F, m[3] = 0x8000;
+    if (b.form == Form::Alpha1555) m[0] = 0x7C00, m[1] = 0x03E0, m[2] = 0x001F, m[3] = 0x8000;
     if (b.custom_masks)
         for (int i = 0; i < 4; i++)
             m[i] = b.masks[i];
@@ -73,11 +72,9 @@ std::string bmp_bytes(const Bmp &b) {
     for (uint32_t row = b.h; row-- > 0;) {
         for (uint32_t x = 0; x < b.w; x++)
             put16(s, b.px[row * b.w + x]);
-        if (b.w & 1)
-            put16(s, 0);
+        if (b.w & 1) put16(s, 0);
     }
-    if (b.cut)
-        s.resize(b.cut);
+    if (b.cut) s.resize(b.cut);
     return s;
 }
 
@@ -138,14 +135,14 @@ TEST_F(Gfx, LineEndPointsAreBothIncluded) {
 }
 
 TEST_F(Gfx, LinesInEveryDirectionAndPartlyOffTheScreen) {
-    LCD_DrawLine(64, 32, 127, 0, 1);    // shallow up
-    LCD_DrawLine(64, 32, 80, 63, 1);    // steep down
-    LCD_DrawLine(64, 32, 0, 40, 1);     // leftwards
-    LCD_DrawLine(10, 5, 10, 20, 1);     // vertical
-    LCD_DrawLine(20, 5, 50, 5, 1);      // horizontal
-    LCD_DrawLine(-20, 60, 40, 50, 1);   // starts left of the screen
-    LCD_DrawLine(100, 40, 200, 70, 1);  // ends right of and below the screen
-    LCD_DrawLine(90, -10, 100, 20, 1);  // starts above the screen
+    LCD_DrawLine(64, 32, 127, 0, 1);   // shallow up
+    LCD_DrawLine(64, 32, 80, 63, 1);   // steep down
+    LCD_DrawLine(64, 32, 0, 40, 1);    // leftwards
+    LCD_DrawLine(10, 5, 10, 20, 1);    // vertical
+    LCD_DrawLine(20, 5, 50, 5, 1);     // horizontal
+    LCD_DrawLine(-20, 60, 40, 50, 1);  // starts left of the screen
+    LCD_DrawLine(100, 40, 200, 70, 1); // ends right of and below the screen
+    LCD_DrawLine(90, -10, 100, 20, 1); // starts above the screen
     expect_frame("lines");
 }
 
@@ -182,8 +179,8 @@ TEST_F(Gfx, OpaqueImageLightsEverythingButPixelsWithAllTopBitsSet) {
         uint16_t value;
         bool lit;
     };
-    const Case cases[] = {{0xFFFF, false}, {0x8410, false}, {0x0000, true}, {0x8400, true}, {0x0410, true},
-                          {0x7BEF, true}};
+    const Case cases[] = {{0xFFFF, false}, {0x8410, false}, {0x0000, true},
+                          {0x8400, true},  {0x0410, true},  {0x7BEF, true}};
     for (const auto &c : cases) {
         for (Form form : {Form::Plain, Form::Bitfields565}) {
             LCD_Clear(0);
@@ -201,8 +198,8 @@ TEST_F(Gfx, OpaqueImageLightsEverythingButPixelsWithAllTopBitsSet) {
 
 TEST_F(Gfx, OpaqueImageOverwritesWhatWasThere) {
     LCD_FillRect(0, 0, 128, 64, 1);
-    LCD_DrawWindowedImageFromFile(2, 3, write(picture({"#..", ".#.", "..#", "###"}, Form::Bitfields565)).c_str(), -1,
-                                  -1, 0, 0);
+    LCD_DrawWindowedImageFromFile(
+        2, 3, write(picture({"#..", ".#.", "..#", "###"}, Form::Bitfields565)).c_str(), -1, -1, 0, 0);
     EXPECT_EQ(area(1, 2, 5, 6), "#####\n##..#\n#.#.#\n#..##\n#####\n#####\n");
 }
 
@@ -219,8 +216,8 @@ TEST_F(Gfx, TransparentImageSkipsClearPixelsAndPlacesTheNextOneAtItsOwnColumn) {
 }
 
 TEST_F(Gfx, TransparentImageWithoutClearPixelsStreamsLikeAnOpaqueOne) {
-    LCD_DrawWindowedImageFromFile(0, 0, write(picture({"#.#.", ".#.#", "##..", "..##"}, Form::Alpha1555)).c_str(), -1,
-                                  -1, 0, 0);
+    LCD_DrawWindowedImageFromFile(
+        0, 0, write(picture({"#.#.", ".#.#", "##..", "..##"}, Form::Alpha1555)).c_str(), -1, -1, 0, 0);
     EXPECT_EQ(area(0, 0, 5, 5), "#.#..\n.#.#.\n##...\n..##.\n.....\n");
 }
 

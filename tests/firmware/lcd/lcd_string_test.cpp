@@ -29,8 +29,7 @@ Bitmap glyph(const std::vector<std::string> &rows) {
         for (unsigned byte = 0; byte < b; byte++) {
             uint8_t v = 0;
             for (unsigned bit = 0; bit < 8 && byte * 8 + bit < h; bit++)
-                if (rows[byte * 8 + bit][x] == '#')
-                    v |= 1 << bit;
+                if (rows[byte * 8 + bit][x] == '#') v |= 1 << bit;
             out.push_back(v);
         }
     return out;
@@ -58,8 +57,7 @@ std::string fon(uint8_t height, const Ranges &ranges, const std::vector<Bitmap> 
         s += static_cast<char>(off & 0xFF);
         s += static_cast<char>((off >> 8) & 0xFF);
         s += static_cast<char>(off >> 16);
-        if (i < glyphs.size())
-            off += glyphs[i].size();
+        if (i < glyphs.size()) off += glyphs[i].size();
     }
     for (const auto &g : glyphs)
         s.append(g.begin(), g.end());
@@ -161,8 +159,8 @@ TEST_F(Fonts, CodePointsAreFoundAcrossRangesAndMissingOnesUseTheFirstGlyph) {
         uint32_t c;
         uint16_t width;
     };
-    const Case cases[] = {{0x20, 1}, {0x22, 3}, {'A', 4}, {'C', 6}, {0x3B1, 7}, {0x3B2, 8}, {0x410, 9},
-                          {0x1F, 1}, {0x23, 1}, {'D', 1},  {0x3B3, 1}, {0x10000, 1}};
+    const Case cases[] = {{0x20, 1},  {0x22, 3}, {'A', 4},  {'C', 6}, {0x3B1, 7}, {0x3B2, 8},
+                          {0x410, 9}, {0x1F, 1}, {0x23, 1}, {'D', 1}, {0x3B3, 1}, {0x10000, 1}};
     for (const auto &c : cases)
         EXPECT_EQ(width_of(c.c), c.width) << std::hex << c.c;
     // Drawn: the missing character shows the first glyph (one column).
@@ -180,8 +178,16 @@ TEST_F(Fonts, GlyphWidthComesFromTheBitmapLengthAndColumnHeight) {
         const char *text;
         uint16_t w, h;
     };
-    const Case cases[] = {{"ab", 11, 12},       {"a\nb", 6, 25},  {"", 0, 12},         {"b\n\nab", 11, 38},
-                          {"ab\n", 11, 25},     {"a\x80" "b", 11, 12}, {"a\xC3", 6, 12}, {"\xFE\xFF", 0, 12}};
+    const Case cases[] = {{"ab", 11, 12},
+                          {"a\nb", 6, 25},
+                          {"", 0, 12},
+                          {"b\n\nab", 11, 38},
+                          {"ab\n", 11, 25},
+                          {"a\x80"
+                           "b",
+                           11, 12},
+                          {"a\xC3", 6, 12},
+                          {"\xFE\xFF", 0, 12}};
     for (const auto &c : cases) {
         LCD_GetStringDimensions(c.text, &w, &h);
         EXPECT_EQ(w, c.w) << c.text;
@@ -232,11 +238,16 @@ TEST_F(Fonts, TextIsTransparentAndDrawnInTheFontColour) {
 TEST_F(Fonts, Utf8TextIsDecodedAndBadBytesAreSkipped) {
     use("u", fon(2, {{'a', 'a'}, {0xE9, 0xE9}, {0x416, 0x416}, {0x20AC, 0x20AC}},
                  {glyph({"#", "#"}), glyph({"##", ".."}), glyph({"#.#", ".#."}), glyph({"###", "###"})}));
-    LCD_PrintStringXY(0, 0, "a\xC3\xA9\xD0\x96\xE2\x82\xAC" "a");
+    LCD_PrintStringXY(0, 0,
+                      "a\xC3\xA9\xD0\x96\xE2\x82\xAC"
+                      "a");
     EXPECT_EQ(area(0, 0, 14, 2), "#.##.#.#.###.#\n#.....#..###.#\n");
     LCD_Clear(0);
     // 0x80 and 0xFF cannot start a character; a sequence cut off by the end is dropped.
-    LCD_PrintStringXY(0, 0, "\x80" "a\xFF" "a\xE2\x82");
+    LCD_PrintStringXY(0, 0,
+                      "\x80"
+                      "a\xFF"
+                      "a\xE2\x82");
     EXPECT_EQ(area(0, 0, 5, 2), "#.#..\n#.#..\n");
 }
 
@@ -326,8 +337,7 @@ TEST_F(Fonts, TheTreeFontsLoadAndRenderLegibly) {
         EXPECT_LT(width_of('!'), width_of('W')) << s.name << " is not proportional";
         LCD_PrintStringXY(0, y, s.text);
         y = static_cast<uint16_t>(y + h + 1);
-        if (y > 63)
-            y = 0;
+        if (y > 63) y = 0;
     }
     // Golden frames: the five small fonts and bold on one screen, big and bold on another.
     auto frame = [&](std::initializer_list<const char *> names, const char *golden) {

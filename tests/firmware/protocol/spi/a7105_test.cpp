@@ -64,7 +64,7 @@ TEST_F(A7105, FrequencyFineTuning) {
 }
 
 // Answers the three-wire reads with `value`.
-uint8_t wire(void *value, int, const uint8_t *sent, unsigned count, bool three_wire) {
+uint8_t wire(void *value, int, uint8_t, const uint8_t *sent, unsigned count, bool three_wire) {
     return three_wire ? *static_cast<uint8_t *>(value) : sent[count - 1];
 }
 

@@ -59,7 +59,7 @@ TEST_F(Cc2500, PowerTable) {
     }
 }
 
-uint8_t constant_chip(void *value, int, const uint8_t *, unsigned count, bool) {
+uint8_t constant_chip(void *value, int, uint8_t, const uint8_t *, unsigned count, bool) {
     return count >= 2 ? *static_cast<uint8_t *>(value) : 0;
 }
 

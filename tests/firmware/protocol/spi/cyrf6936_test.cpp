@@ -47,7 +47,7 @@ TEST_F(Cyrf, OperationsClockOutTheirRegisterSequences) {
 }
 
 // Answers reads like a chip that holds `value` in every register.
-uint8_t constant_chip(void *value, int, const uint8_t *, unsigned count, bool) {
+uint8_t constant_chip(void *value, int, uint8_t, const uint8_t *, unsigned count, bool) {
     return count >= 2 ? *static_cast<uint8_t *>(value) : 0;
 }
 
@@ -149,7 +149,7 @@ struct Band {
     bool receiving = false;
 };
 
-uint8_t band_chip(void *context, int, const uint8_t *sent, unsigned count, bool) {
+uint8_t band_chip(void *context, int, uint8_t, const uint8_t *sent, unsigned count, bool) {
     Band &b = *static_cast<Band *>(context);
     if (count == 2 && sent[0] == 0x80) b.channel = sent[1];
     if (count == 2 && sent[0] == 0x13) return b.noise[b.channel];

@@ -36,7 +36,7 @@ TEST_F(Nrf, OperationsClockOutTheirCommandSequences) {
 }
 
 // A chip whose status register reads `status`; other bytes echo.
-uint8_t status_chip(void *status, int, const uint8_t *sent, unsigned count, bool) {
+uint8_t status_chip(void *status, int, uint8_t, const uint8_t *sent, unsigned count, bool) {
     return count == 1 ? *static_cast<uint8_t *>(status) : sent[count - 1];
 }
 
