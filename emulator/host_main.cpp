@@ -120,7 +120,7 @@ int main(int argc, char **argv) {
     if (stat("filesystem/voza7d-256", &st) != 0 || !S_ISDIR(st.st_mode))
         fprintf(stderr, "emu_voza7d: no file tree filesystem/voza7d-256 in '%s'; the transmitter starts in USB mode "
                         "(press \\ to switch off)\n",
-                root ? root : launch_dir);
+                root ? root : ".");
 
     RADIO_HostStart(headless, rf_log);
     if (headless)

@@ -98,7 +98,10 @@ void BUTTON_Handler() {
         }
     }
     // Repeats are counted from their scheduled time, not from the scan that delivers them.
-    if (buttons && buttons == last_buttons && !interrupted && static_cast<int32_t>(now - long_press_at) > 0) {
+    // Long presses repeat only while the buttons of the last press are still held: a button let go
+    // in the same scan as another went down must not go on repeating while the other is held.
+    if (buttons && buttons == last_buttons && (buttons & last_press) == last_press && !interrupted &&
+        static_cast<int32_t>(now - long_press_at) > 0) {
         exec_callbacks(last_press, BUTTON_LONGPRESS);
         long_press = true;
         long_press_at += LONGPRESS_REPEAT_MS;

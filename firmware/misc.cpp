@@ -19,6 +19,9 @@ uint32_t rand_seed = RAND_SEED_INIT;
 
 void USB_Connect() {
     USB_Enable();
+    // Nothing else refreshes the screen in USB mode: show the picture drawn before the wait.
+    LCD_DrawStop();
+    LCD_ForceUpdate();
     while (!PWR_CheckPowerSwitch())
         PWR_Sleep();
     PWR_Shutdown();

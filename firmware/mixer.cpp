@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "buttons.h"
 #include "target.h"
 #include "config/language.h"
 #include "config/model.h"
@@ -44,14 +45,18 @@ int ppm_map_find(int target) {
     return -1;
 }
 
-// A trim's entry: per switch position when it has a switch (positions beyond the numbered sources
-// read as off).
-int8_t trim_entry(const Trim &trim, const int32_t *values) {
-    if (!trim.sw) return trim.value[0];
+// Which of a trim's entries is current: per switch position when it has a switch (positions
+// beyond the numbered sources read as off).
+unsigned trim_entry_index(const Trim &trim, const int32_t *values) {
+    if (!trim.sw) return 0;
     const unsigned first = MIXER_SRC(trim.sw);
     for (unsigned k = 0; k < NUM_TRIM_ENTRIES && first + k <= NUM_SOURCES; k++)
-        if (values[first + k] > 0) return trim.value[k];
-    return trim.value[0];
+        if (values[first + k] > 0) return k;
+    return 0;
+}
+
+int8_t trim_entry(const Trim &trim, const int32_t *values) {
+    return trim.value[trim_entry_index(trim, values)];
 }
 
 int32_t trim_value(const Trim &trim, const int32_t *values) {
@@ -407,4 +412,163 @@ void MIXER_CalcChannels() {
     }
     for (unsigned ch = 0; ch < NUM_OUT_CHANNELS; ch++)
         Channels[ch] = get_channel(ch, APPLY_ALL, trims);
+}
+
+// ---- editing the rule list ----------------------------------------------------------------------
+
+namespace {
+
+// Rules of a destination whose template is none, or that the swash plate fills, are not kept.
+bool destination_keeps_rules(unsigned dest) {
+    const MixerTemplate t = MIXER_GetTemplate(dest);
+    return t != TEMPLATE_NONE && t != TEMPLATE_CYCLIC1 && t != TEMPLATE_CYCLIC2 && t != TEMPLATE_CYCLIC3;
+}
+
+} // namespace
+
+unsigned MIXER_GetMixers(unsigned dest, Mixer *out, unsigned max) {
+    unsigned count = 0;
+    for (const Mixer &m : Model.mixers)
+        if (m.src && m.dest == dest && count < max) out[count++] = m;
+    return count;
+}
+
+bool MIXER_SetMixers(Mixer *mixers, unsigned count) {
+    if (!mixers) count = 0;
+    const unsigned dest = count ? mixers[0].dest : NUM_CHANNELS;
+    unsigned others = 0;
+    for (const Mixer &m : Model.mixers)
+        others += m.src && m.dest != dest;
+    if (count && others + count > NUM_MIXERS) return false;
+
+    // The new list is built aside and copied in one go, so that a pass never meets it half built.
+    Mixer list[NUM_MIXERS];
+    unsigned n = 0;
+    for (const Mixer &m : Model.mixers)
+        if (m.src && m.dest != dest && destination_keeps_rules(m.dest)) list[n++] = m;
+    for (unsigned i = 0; i < count; i++) {
+        Mixer &m = mixers[i];
+        if (!m.src && m.curve.type == CURVE_FIXED) m.src = 1; // a constant rule stays active
+        if (!m.src) continue;
+        if (MIXER_GetTemplate(m.dest) != TEMPLATE_COMPLEX) MIXER_SET_APPLY_TRIM(m, true);
+        // A rule beyond the virtual channels could never be computed; it is not stored.
+        if (m.dest < NUM_CHANNELS) list[n++] = m;
+    }
+
+    // Grouped by destination in index order, keeping the order within each destination.
+    unsigned k = 0;
+    for (unsigned d = 0; d < NUM_CHANNELS; d++)
+        for (unsigned i = 0; i < n; i++)
+            if (list[i].dest == d) Model.mixers[k++] = list[i];
+    memset(&Model.mixers[k], 0, (NUM_MIXERS - k) * sizeof(Mixer));
+    return true;
+}
+
+// ---- trim buttons -------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int TRIM_LIMIT = 100;
+constexpr unsigned TRIM_TONE_MSEC = 100;
+constexpr uint32_t TRIM_TONE_INTERVAL_MS = 150;
+constexpr unsigned TRIM_CENTER_FREQUENCY = 3951;
+
+ButtonAction trim_action;
+
+// A trim's button as a mask; a button number no transmitter has (a damaged file) gives none.
+uint32_t trim_button_mask(unsigned button) { return button <= BUT_LAST ? CHAN_ButtonMask(button) : 0; }
+uint32_t last_position_tone; // when the last tone off centre was played
+bool position_tone_played;
+
+void trim_tone(unsigned frequency) {
+    SOUND_SetFrequency(frequency, Transmitter.volume * 10u);
+    SOUND_StartWithoutVibrating(TRIM_TONE_MSEC, nullptr);
+}
+
+// A trim's buttons acting as a switch: sets the entry on presses and releases.
+void trim_switch(Trim &trim, int8_t &entry, bool down, uint8_t flags) {
+    const bool press = flags & BUTTON_PRESS, release = flags & BUTTON_RELEASE;
+    switch (trim.step) {
+    case TRIM_ONOFF:
+        if (press) entry = down ? -TRIM_LIMIT : TRIM_LIMIT;
+        break;
+    case TRIM_TOGGLE:
+        if (press) entry = entry == -TRIM_LIMIT ? TRIM_LIMIT : -TRIM_LIMIT;
+        break;
+    case TRIM_MOMENTARY:
+        if (press) entry = TRIM_LIMIT;
+        if (release) entry = -TRIM_LIMIT;
+        break;
+    case TRIM_3POS:
+        if (press) entry = down ? -TRIM_LIMIT : TRIM_LIMIT;
+        if (release) entry = 0;
+        break;
+    default:
+        break; // 195..255 have no meaning: the buttons do nothing
+    }
+}
+
+// One step of a trim value: the stop at centre when crossing it, the end stops, and the tone.
+void trim_step(Trim &trim, int8_t &entry, bool down, uint8_t flags) {
+    const bool long_press = flags & BUTTON_LONGPRESS;
+    const int m = long_press ? 9 : 1;
+    int d = trim.step >= 100 ? trim.step - 90 : trim.step > 10 ? trim.step * m / 10 : m;
+    if (down) d = -d;
+
+    const int v = entry, n = v + d;
+    int value = n;
+    bool stopped = true;
+    if ((v > 0 && n <= 0) || (v < 0 && n >= 0))
+        value = 0;
+    else if (n > TRIM_LIMIT)
+        value = TRIM_LIMIT;
+    else if (n < -TRIM_LIMIT)
+        value = -TRIM_LIMIT;
+    else
+        stopped = false;
+    entry = static_cast<int8_t>(value);
+    if (stopped && long_press) BUTTON_InterruptLongPress();
+
+    if (value == 0) {
+        trim_tone(TRIM_CENTER_FREQUENCY);
+        return;
+    }
+    const uint32_t now = CLOCK_getms();
+    if (position_tone_played && now - last_position_tone < TRIM_TONE_INTERVAL_MS) return;
+    const int abs_d = d < 0 ? -d : d, abs_value = value < 0 ? -value : value;
+    const bool away = (d > 0) == (value > 0);
+    trim_tone(abs_d > 8 ? 1000u + 10u * static_cast<unsigned>(abs_value) : away ? 1300u : 1000u);
+    last_position_tone = now;
+    position_tone_played = true;
+}
+
+} // namespace
+
+unsigned MIXER_UpdateTrim(uint32_t buttons, uint8_t flags, void *) {
+    for (Trim &trim : Model.trims) {
+        const bool down = buttons & trim_button_mask(trim.neg);
+        if (!down && !(buttons & trim_button_mask(trim.pos))) continue;
+        int8_t &entry = trim.value[trim_entry_index(trim, raw)];
+        if (trim.step > TRIM_STEP_MAX)
+            trim_switch(trim, entry, down, flags);
+        else if (!(flags & BUTTON_RELEASE))
+            trim_step(trim, entry, down, flags);
+    }
+    return 1;
+}
+
+void MIXER_RegisterTrimButtons() {
+    BUTTON_UnregisterCallback(&trim_action);
+    uint32_t mask = 0;
+    for (const Trim &trim : Model.trims)
+        mask |= trim_button_mask(trim.pos) | trim_button_mask(trim.neg);
+    BUTTON_RegisterCallback(&trim_action, mask, BUTTON_PRESS | BUTTON_RELEASE | BUTTON_LONGPRESS,
+                            MIXER_UpdateTrim, nullptr);
+}
+
+bool MIXER_SourceHasTrim(unsigned source) {
+    if (!source) return false;
+    for (const Trim &trim : Model.trims)
+        if (MIXER_MapChannel(trim.src) == source) return true;
+    return false;
 }

@@ -220,12 +220,25 @@ unsigned MIXER_MapChannel(unsigned input);
 int8_t MIXER_GetTrim(const Trim &trim);
 int32_t MIXER_GetTrimValue(const Trim &trim);
 
-// ---- used by the model file; built with the mixer editing and the standard mixer --------------
-// Replaces all rules of one destination by the given ones, re-packs and orders the list; with no
-// rules it only re-checks and compacts it. False (list unchanged) when there is no room.
+// ---- editing the rule list and the trims ---------------------------------------------------------
+// Copies, in list order, up to max active rules whose destination is dest; returns how many.
+unsigned MIXER_GetMixers(unsigned dest, Mixer *out, unsigned max);
+// Replaces all rules of one destination (that of the first given rule) by the given ones, drops
+// the rules of destinations whose template is none or cyclic, and orders the list by destination,
+// keeping the order within each. A constant rule without a source gets source 1, a rule still
+// without a source is skipped, and each stored rule uses its input's trim unless its destination's
+// template is complex: these changes are made in the caller's array too. With no rules it only
+// re-checks, compacts and orders the list. False (list unchanged) when there is no room.
 bool MIXER_SetMixers(Mixer *mixers, unsigned count);
-// Registers the trim button handler for the buttons of all six trims.
+// Registers the trim button handler for the buttons of all six trims (press, release, long press).
 void MIXER_RegisterTrimButtons();
+// The trim button handler: moves each trim whose button is among the buttons by its step (stopping
+// at centre and at +-100), or sets it as a switch in the four switch modes. Always accepts.
+unsigned MIXER_UpdateTrim(uint32_t buttons, uint8_t flags, void *data);
+// Whether some trim acts on the source number (trim sources mapped by the stick mode).
+bool MIXER_SourceHasTrim(unsigned source);
+
+// ---- built with the standard mixer --------------------------------------------------------------
 // Advanced mode: moves the first five channels from previous_order (five input numbers) to the
 // order of the model's protocol.
 void RemapChannelsForProtocol(const uint8_t *previous_order);

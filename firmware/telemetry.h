@@ -9,3 +9,38 @@ unsigned TELEMETRY_GetNumTelemSrc();
 // Long and short names of a telemetry value id, written into buffer (TELEM_NAME_LEN bytes).
 char *TELEMETRY_Name(char *buffer, unsigned id);
 char *TELEMETRY_ShortName(char *buffer, unsigned id);
+
+// ---- the store the protocols fill (the names, texts and alarms come with the telemetry pages) ----
+#include <cstdint>
+
+enum {
+    TELEM_NUM_VALUES = 59, // value ids 1..58 index `value`
+    TELEM_GPS_LAT = 59,
+    TELEM_GPS_LONG,
+    TELEM_GPS_ALT,
+    TELEM_GPS_SPEED,
+    TELEM_GPS_TIME,
+    TELEM_GPS_HEADING,
+    TELEM_GPS_SATCOUNT,
+    TELEM_UPDATE_WORDS = 3,
+};
+struct TelemetryGps {
+    int32_t latitude;  // thousandths of an arc-second, north positive
+    int32_t longitude; // thousandths of an arc-second, east positive
+    int32_t altitude;  // mm
+    uint32_t velocity; // mm/s
+    uint32_t time;     // packed: year-2000 << 26, month << 22, day << 17, hour << 12, minute << 6, second
+    uint16_t heading;  // tenths of a degree
+    uint8_t satcount;
+};
+struct TelemetryRecord {
+    TelemetryGps gps;
+    int32_t value[TELEM_NUM_VALUES];
+    uint16_t capabilities; // bit 0 DSM layout, bit 1 FrSky layout, neither ZARO
+    uint32_t updated[TELEM_UPDATE_WORDS]; // bit n: value id n was written since the last latch
+};
+extern TelemetryRecord Telemetry;
+// Layout codes 0 FrSky, 1 ZARO, 2 DSM.
+void TELEMETRY_SetType(int code);
+int TELEMETRY_Type();
+void TELEMETRY_SetUpdated(unsigned id);

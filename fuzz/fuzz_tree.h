@@ -6,40 +6,39 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <unistd.h>
+
+inline char fuzz_home[PATH_MAX];
+inline char fuzz_dir[] = "/tmp/qv_fuzz_XXXXXX";
 
 class FuzzTree {
   public:
     FuzzTree() {
-        static char home[PATH_MAX];
-        static char dir[] = "/tmp/qv_fuzz_XXXXXX";
         static bool made = false;
-        if (!getcwd(home, sizeof home))
-            abort();
-        home_ = home;
+        if (!getcwd(fuzz_home, sizeof fuzz_home)) abort();
         if (!made) {
-            if (!mkdtemp(dir) || chdir(dir) != 0 || system("mkdir -p models layout template") != 0)
+            if (!mkdtemp(fuzz_dir) || chdir(fuzz_dir) != 0 || system("mkdir -p models layout template") != 0)
                 abort();
+            atexit([] { (void)!system((std::string("rm -rf ") + fuzz_dir).c_str()); });
             made = true;
-        } else if (chdir(dir) != 0) {
+        } else if (chdir(fuzz_dir) != 0) {
             abort();
         }
     }
     ~FuzzTree() {
-        if (chdir(home_) != 0)
-            abort();
+        if (chdir(fuzz_home) != 0) abort();
     }
     static void store(const char *path, const uint8_t *data, size_t size) {
         FILE *f = fopen(path, "wb");
-        if (!f || fwrite(data, 1, size, f) != size || fclose(f) != 0)
-            abort();
+        if (!f || fwrite(data, 1, size, f) != size || fclose(f) != 0) abort();
     }
-
-  private:
-    const char *home_;
 };
 
+// A failed check returns to the fuzzer's directory first, so that the finding is saved there.
 inline void fuzz_check(bool ok) {
-    if (!ok)
+    if (!ok) {
+        (void)!chdir(fuzz_home);
         __builtin_trap();
+    }
 }

@@ -1,5 +1,6 @@
 // The model file: the reader that fills Model from a model file, a template or a layout file, and
 // the writer that stores Model as text, leaving out what equals the default.
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -108,7 +109,7 @@ bool find_source(const char *value, uint8_t *out) {
     for (unsigned i = 0; i <= NUM_SOURCES; i++) {
         if (i >= 7 && i <= 10 && hold_fmode_absent()) continue;
         if (name_match(INPUT_SourceNameReal(name, i), value)) {
-            *out = MIXER_SET_SRC_INV(i, inv);
+            *out = MIXER_SET_SRC_INV(i, inv && i != 0); // "!None" is no source, not an inverted one
             return true;
         }
     }
@@ -188,9 +189,13 @@ struct ReadState {
 };
 ReadState state;
 
+// A name cut to its field; white space left at the end by the cut is dropped as the parser drops
+// it, so that the name reads back the same from the file it is written to.
 void set_name(char *dst, size_t size, int chars, const char *value) {
     const size_t n = static_cast<size_t>(chars) + 1 < size ? static_cast<size_t>(chars) + 1 : size;
     strlcpy(dst, value, n);
+    for (size_t len = strlen(dst); len > 0 && isspace(static_cast<unsigned char>(dst[len - 1])); len--)
+        dst[len - 1] = '\0';
 }
 
 // An icon file name from a file: a plain name only (no directory part, no ".."), short enough to
@@ -249,50 +254,18 @@ int radio_entry(const char *name, const char *value) {
     return 1;
 }
 
-// One option of a protocol's option list: its label and value texts.
-struct Option {
-    const char *label;
-    const char *const *values;
-    int count;
-};
-
-// Walks an option list; returns the number of options (at most NUM_PROTO_OPTS).
-int list_options(const char *const *list, Option *out) {
-    int n = 0;
-    while (list && *list && **list && n < NUM_PROTO_OPTS) {
-        Option &o = out[n++];
-        o.label = *list++;
-        o.values = list;
-        o.count = 0;
-        while (*list && **list) {
-            list++;
-            o.count++;
-        }
-        if (!*list) break; // a list without its end mark ends here
-        list++;
-    }
-    return n;
-}
-
-// Numeric: the first two value texts are whole numbers, not both 0, and there is no third text or
-// a nonzero one.
-bool option_is_numeric(const Option &o) {
-    if (o.count != 2 && o.count != 3) return false;
-    if (exact_atoi(o.values[0]) == 0 && exact_atoi(o.values[1]) == 0) return false;
-    return o.count == 2 || exact_atoi(o.values[2]) != 0;
-}
-
+// An option line: numeric options take the number, list options the position of the value text.
 int proto_opts_entry(const char *name, const char *value) {
-    Option opts[NUM_PROTO_OPTS];
-    const int n = list_options(PROTOCOL_GetOptions(), opts);
-    if (n == 0) return 1;
-    for (int k = 0; k < n; k++) {
-        if (!name_match(opts[k].label, name)) continue;
-        if (option_is_numeric(opts[k])) {
+    const char *const *list = PROTOCOL_GetOptions();
+    ProtoOption o;
+    if (!PROTOCOL_OptionAt(list, 0, &o)) return 1; // the protocol has no options: the section is ignored
+    for (unsigned k = 0; PROTOCOL_OptionAt(list, k, &o); k++) {
+        if (!name_match(o.label, name)) continue;
+        if (o.numeric) {
             Model.proto_opts[k] = static_cast<int16_t>(atoi(value));
         } else {
-            for (int v = 0; v < opts[k].count; v++)
-                if (name_match(opts[k].values[v], value)) {
+            for (unsigned v = 0; v < o.count; v++)
+                if (name_match(o.values[v], value)) {
                     Model.proto_opts[k] = static_cast<int16_t>(v);
                     break;
                 }
@@ -533,10 +506,12 @@ int ppmin_entry(const char *name, const char *value) {
                 Model.ppmin_mode = m & 0x03;
                 break;
             }
-    } else if (strcasecmp(name, "centerpw") == 0) {
-        Model.ppmin_centerpw = static_cast<uint16_t>(atoi(value));
-    } else if (strcasecmp(name, "deltapw") == 0) {
-        Model.ppmin_deltapw = static_cast<uint16_t>(atoi(value));
+    } else if (strcasecmp(name, "centerpw") == 0 || strcasecmp(name, "deltapw") == 0) {
+        // A pulse width of 0 means nothing (and is never written): it keeps the default.
+        const int pw = atoi(value);
+        if (pw <= 0 || pw > 0xFFFF) return 0;
+        (name[0] == 'c' || name[0] == 'C' ? Model.ppmin_centerpw : Model.ppmin_deltapw) =
+            static_cast<uint16_t>(pw);
     } else if (strcasecmp(name, "switch") == 0) {
         Model.train_sw = parse_source(value);
     } else if (prefix_nocase(name, "map", &rest) && rest[0] >= '1' && rest[0] <= '8' && rest[1] == '\0') {
@@ -760,15 +735,16 @@ void write_radio(Writer &w) {
     w.text("tx_power", TX_POWER_WORDS[Model.tx_power <= TXPOWER_LAST ? Model.tx_power : TXPOWER_LAST]);
     w.blank();
 
-    Option opts[NUM_PROTO_OPTS];
-    const int n = list_options(PROTOCOL_GetOptions(), opts);
-    if (n == 0) return;
+    const char *const *list = PROTOCOL_GetOptions();
+    ProtoOption o;
+    if (!PROTOCOL_OptionAt(list, 0, &o)) return;
     w.header(SECTION_PROTO_OPTS);
-    for (int k = 0; k < n; k++) {
-        if (option_is_numeric(opts[k]))
-            w.number(opts[k].label, Model.proto_opts[k]);
-        else if (Model.proto_opts[k] >= 0 && Model.proto_opts[k] < opts[k].count)
-            w.text(opts[k].label, opts[k].values[Model.proto_opts[k]]);
+    for (unsigned k = 0; PROTOCOL_OptionAt(list, k, &o); k++) {
+        const int v = Model.proto_opts[k];
+        if (o.numeric)
+            w.number(o.label, v);
+        else if (v >= 0 && static_cast<unsigned>(v) < o.count)
+            w.text(o.label, o.values[v]);
     }
     w.blank();
 }

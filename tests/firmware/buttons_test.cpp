@@ -178,6 +178,22 @@ TEST_F(Buttons, PressDuringALongPressIsNotDeliveredAndTheRepeatsKeepTheFirstButt
     EXPECT_EQ(events.back().ms, 1010u);
 }
 
+TEST_F(Buttons, AButtonLetGoWhileAnotherGoesDownStopsRepeating) {
+    Handler h{"h"};
+    h.add(B9 | B12, ALL);
+    down(B12);
+    run(650);
+    up(B12); // in the same scan: the long-held button goes up, another goes down
+    down(B9);
+    run(600);
+    bool released = false;
+    for (const auto &e : events) {
+        if (e.flags & BUTTON_RELEASE) released = true;
+        else if (released) ADD_FAILURE() << "event after the release: flags " << int(e.flags) << " at " << e.ms;
+    }
+    EXPECT_TRUE(released);
+}
+
 TEST_F(Buttons, HandlersAreOfferedOnlyTheButtonsAndKindsTheyAskFor) {
     Handler press_only{"press_only", [](uint32_t, uint8_t) { return false; }};
     Handler other_button{"other_button"};

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real emulator window under Xvfb, driven by real key events (xdotool):
 #  - keys reach the controls: the readouts of the stepped sticks change, the others do not;
-#  - the LCD box of a screenshot equals the headless `png` of the same input, pixel for pixel;
+#  - the LCD box of a screenshot equals the headless `png` of the same input, pixel for pixel,
+#    blank at start-up and with the USB picture when there is no file tree;
 #  - Escape does not close the window;
 #  - backslash (the power key) ends the process with status 0;
 #  - a timer that cannot be made ends the program with "Couldn't start timer" and status 1.
@@ -15,7 +16,7 @@ xvfb_pid= emu_pid=
 cleanup() {
   [ -n "$emu_pid" ] && kill "$emu_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
+  [ -n "${KEEP:-}" ] && cp -r "$work" /tmp/wt_keep; rm -rf "$work"
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
@@ -87,6 +88,33 @@ wait "$emu_pid"
 status=$?
 emu_pid=
 [ "$status" -eq 0 ] || fail "exit status $status after the power key: $(cat "$work/emu.log")"
+# USB mode (no file tree): the LCD shows the USB picture; the window shows what the headless
+# runner draws, pixel for pixel.
+mkdir -p "$work/usb"
+"$emu" --root "$work/usb" >"$work/usb.log" 2>&1 &
+emu_pid=$!
+win=
+for _ in $(seq 400); do
+  win=$(xdotool search --onlyvisible --pid "$emu_pid" 2>/dev/null | head -n 1)
+  [ -n "$win" ] && break
+  sleep 0.025
+done
+[ -n "$win" ] || fail "no window in USB mode: $(cat "$work/usb.log")"
+xdotool windowfocus --sync "$win" || fail "cannot focus the USB-mode window"
+sleep 0.5
+shot "$work/usb.png"
+printf 'wait 500\npng %s\n' "$work/usb_headless.png" | "$emu" --headless --root "$work/usb" >/dev/null 2>&1 \
+  || fail "headless USB-mode run failed"
+crop "$work/usb.png" 256x128+0+144 "$work/usb_lcd.png"
+same "$work/usb_lcd.png" "$work/usb_headless.png" || fail "the USB picture differs between window and headless"
+same "$work/usb_lcd.png" "$work/lcd.png" && fail "the USB picture is missing from the window"
+xdotool key apostrophe
+for _ in $(seq 200); do kill -0 "$emu_pid" 2>/dev/null || break; sleep 0.025; done
+wait "$emu_pid"
+status=$?
+emu_pid=
+[ "$status" -eq 0 ] || fail "exit status $status after the apostrophe power key in USB mode"
+
 # When the timer cannot be made (here: no file descriptors left for it) the program says so.
 # Close every descriptor above 2 that the caller passed down, so that exactly one stays free.
 msg=$(for fd in /proc/$BASHPID/fd/*; do n=${fd##*/}; [ "$n" -gt 2 ] && eval "exec $n>&-"; done

@@ -311,6 +311,7 @@ TEST_F(Language, FilesAreWrittenAndReadInEnglish) {
     Model.mixers[0].src = SOURCE_AIL;
     Model.mixers[0].sw = MIXER_SET_SRC_INV(8, true); // !HOLD1
     Model.mixers[0].scalar = 100;
+    Model.templates[0] = TEMPLATE_SIMPLE;
     fs::create_directory(root_ / "models");
     ASSERT_EQ(CONFIG_WriteModel(1), 1);
     ASSERT_EQ(CONFIG_WriteTx(), 1);

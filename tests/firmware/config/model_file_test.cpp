@@ -10,6 +10,7 @@
 #include "firmware/config/tx.h"
 #include "firmware/misc.h"
 #include "firmware/mixer.h"
+#include "firmware/protocol/protocol.h"
 #include "model_stand_ins.h"
 
 namespace {
@@ -22,6 +23,10 @@ class ModelFile : public ::testing::Test {
         Transmitter.mode = MODE_2;
         Transmitter.ignored_inputs = 0; // every switch fitted
         Transmitter.current_model = 1;
+        // All four radio modules fitted, each with a power amplifier.
+        for (int m = 0; m < 4; m++)
+            Transmitter.module_enable[m] = {0xAAAAAAAA, 1u << m};
+        Transmitter.module_has_pa = 0x0F;
     }
     // Reads `text` as model 1 (from a fresh record).
     static void read_model(const std::string &text) {
@@ -66,15 +71,15 @@ void build_full_model() {
     Model.type = MODELTYPE_PLANE;
     Model.permanent_timer = 123456;
     Model.mixer_mode = MIXER_STANDARD;
-    Model.protocol = stand_ins::OPTIONS_PROTOCOL;
+    Model.protocol = 6; // DSMX, whose options are all lists
+    PROTOCOL_Load(1);
     Model.num_channels = 8;
     Model.fixed_id = 987654;
     Model.ground_level = -12;
     Model.tx_power = TXPOWER_30mW;
-    Model.proto_opts[0] = -42; // numeric
-    Model.proto_opts[1] = 1;   // list: "Off"
-    Model.proto_opts[2] = 1500;
-    Model.proto_opts[3] = 1; // "EU"
+    Model.proto_opts[0] = 1; // Telemetry On
+    Model.proto_opts[1] = 1; // OrangeRx Yes
+    Model.proto_opts[3] = 1; // F.Log filter On
 
     // Mixers, ordered by destination, with every curve and mux type between them.
     int n = 0;
@@ -112,9 +117,17 @@ void build_full_model() {
     l.speed = 30;
     l.subtrim = -55;
     Model.limits[15].max = 100;
+    // Every channel that carries rules has a template (rules of other channels are dropped).
     Model.templates[0] = TEMPLATE_EXPO_DR;
+    Model.templates[1] = TEMPLATE_COMPLEX;
+    Model.templates[2] = TEMPLATE_COMPLEX;
+    Model.templates[3] = TEMPLATE_SIMPLE;
+    Model.templates[5] = TEMPLATE_SIMPLE;
+    Model.templates[7] = TEMPLATE_SIMPLE;
     Model.templates[9] = TEMPLATE_COMPLEX;
     Model.templates[NUM_OUT_CHANNELS] = TEMPLATE_SIMPLE;
+    Model.templates[NUM_OUT_CHANNELS + 9] = TEMPLATE_COMPLEX;
+    Model.templates[11] = TEMPLATE_CYCLIC2; // a channel with a template and no rules
     strcpy(Model.virtname[0], "PITCHCRV");
     strcpy(Model.virtname[3], "NineChars");
 
@@ -181,6 +194,8 @@ void build_full_model() {
     put_element(s++, ELEM_TXPOWER, 80, 0, 0);
     Model.layout.quickpage[0] = 15;
     Model.layout.quickpage[3] = 28;
+    // The mixer list as reading leaves it: packed, the free entries cleared.
+    MIXER_SetMixers(nullptr, 0);
 }
 
 } // namespace
@@ -251,7 +266,8 @@ TEST_F(ModelFile, WriterTextIsExact) {
 }
 
 TEST_F(ModelFile, ToleratesOrderCaseLegacyNamesAndUnknownWords) {
-    read_model("[GUI-128x64]\n"
+    read_model("[channel2]\ntemplate=simple\n[Channel4]\nTemplate=Complex\n[virtchan2]\ntemplate=SIMPLE\n"
+               "[GUI-128x64]\n"
                "big-BOX=10,20,Ch1\n"
                "[Mixer]\n"
                "SRC=!thr\n"
@@ -286,13 +302,14 @@ TEST_F(ModelFile, ToleratesOrderCaseLegacyNamesAndUnknownWords) {
     EXPECT_STREQ(Model.name, "Model1"); // "NAME" came inside a section: not the global key
     EXPECT_EQ(Model.protocol, 6u);
     EXPECT_EQ(Model.tx_power, TXPOWER_100uW);
-    EXPECT_EQ(Model.mixers[0].src, 0x83);
-    EXPECT_EQ(Model.mixers[0].dest, 3);
-    EXPECT_EQ(Model.mixers[0].sw, 8);
-    EXPECT_EQ(MIXER_MUX(Model.mixers[0]), MUX_REPLACE);
-    EXPECT_EQ(Model.mixers[0].curve.type, CURVE_NONE);
-    EXPECT_EQ(Model.mixers[1].src, SOURCE_ELE);
-    EXPECT_EQ(Model.mixers[1].dest, 1);
+    // Reading leaves the rules ordered by destination.
+    EXPECT_EQ(Model.mixers[0].src, SOURCE_ELE);
+    EXPECT_EQ(Model.mixers[0].dest, 1);
+    EXPECT_EQ(Model.mixers[1].src, 0x83);
+    EXPECT_EQ(Model.mixers[1].dest, 3);
+    EXPECT_EQ(Model.mixers[1].sw, 8);
+    EXPECT_EQ(MIXER_MUX(Model.mixers[1]), MUX_REPLACE);
+    EXPECT_EQ(Model.mixers[1].curve.type, CURVE_NONE);
     EXPECT_EQ(Model.mixers[2].src, 7);
     EXPECT_EQ(Model.mixers[2].dest, NUM_OUT_CHANNELS + 1);
     EXPECT_EQ(Model.swash_type, SWASH_NONE);
@@ -319,6 +336,7 @@ TEST_F(ModelFile, ReportedLines) {
         {"[trim7]\nsrc=AIL\n", 0},
         {"[mixer]\ndest=Ch1\n", 2}, // no rule started
         {"[mixer]\nsrc=AIL\ndest=AIL\n", 3},
+        {"[mixer]\nsrc=!None\ndest=Ch1\n", 3}, // no source starts no rule
         {"type=boat\n", 1},
         {"[radio]\nprotocol=Nonesuch\n", 0}, // other names are ignored
         {"[safety]\nAIL=min\n!AIL=max\nELE=sometimes\nauto=zero\n", 3},
@@ -326,6 +344,7 @@ TEST_F(ModelFile, ReportedLines) {
         {"[protocol_opts]\nAnything=1\n", 0}, // the protocol has no options
         {"[datalog]\nsource=Nothing\ncolour=red\n", 0},
         {"[ppm-in]\nnum_channels=64\n", 2},
+        {"[ppm-in]\ncenterpw=0\ndeltapw=400\n", 2},
         {"[elsewhere]\nk=v\n", 2},
     };
     for (const Case &c : cases)
@@ -333,13 +352,21 @@ TEST_F(ModelFile, ReportedLines) {
 }
 
 TEST_F(ModelFile, ProtocolOptionsByLabel) {
-    EXPECT_EQ(parse("[radio]\nprotocol=FrskyX\n[protocol_opts]\nfreq_tune=-17\ntelemetry=off\nFormat=mars\n"
-                    "AD2GAIN=2100\nColour=1\n"),
-              8); // only the unknown label is reported
+    // A numeric option takes the number; an unknown label is reported.
+    EXPECT_EQ(parse("[radio]\nprotocol=WFLY\n[protocol_opts]\nFREQ-fine=-17\nColour=1\n"), 5);
     EXPECT_EQ(Model.proto_opts[0], -17);
-    EXPECT_EQ(Model.proto_opts[1], 1);
-    EXPECT_EQ(Model.proto_opts[3], 0); // unknown value text leaves the option
-    EXPECT_EQ(Model.proto_opts[2], 2100);
+    // List options take the position of their text; an unknown text leaves the option.
+    EXPECT_EQ(
+        parse("[radio]\nprotocol=DSMX\n[protocol_opts]\ntelemetry=ON\nOrangeRx=maybe\nf.log_filter=on\n"), 0);
+    EXPECT_EQ(Model.proto_opts[0], 1);
+    EXPECT_EQ(Model.proto_opts[1], 0);
+    EXPECT_EQ(Model.proto_opts[3], 1);
+    // Written back by label and text.
+    strcpy(Model.name, "Opts");
+    ASSERT_EQ(CONFIG_WriteModel(5), 1);
+    EXPECT_NE(FileTree::read("models/model5.ini")
+                  .find("[protocol_opts]\nTelemetry=On\nOrangeRx=No\nHighSpeed=Off\nF.Log filter=On\n\n"),
+              std::string::npos);
 }
 
 TEST_F(ModelFile, IconIsAPlainFileNameOnly) {

@@ -1,5 +1,5 @@
-// Stand-ins with realistic names for the modules the model file asks for names (protocol options,
-// telemetry, data log, page titles, timers, box sources), while those modules are not built. They
+// Stand-ins with realistic names for the modules the model file asks for names (telemetry, data
+// log, page titles, timers, box sources), while those modules are not built. They
 // are weak: the first definition in the link wins, and a built module's own definition replaces
 // them wherever its object is linked. Include this in one source file of a test only.
 #pragma once
@@ -13,11 +13,6 @@
 #define STAND_IN __attribute__((weak))
 
 namespace stand_ins {
-// The protocol id whose option list the stand-in offers (FrskyX), and that list.
-constexpr unsigned OPTIONS_PROTOCOL = 16;
-inline const char *const OPTIONS[] = {"Freq Tune", "-300",   "300", "655361",  "",  "Telemetry",
-                                      "On",        "Off",    "",    "AD2GAIN", "0", "2000",
-                                      "",          "Format", "FCC", "EU",      "",  ""};
 inline const char *const TELEM_SHORT[] = {"", "Volt1", "Volt2", "RSSI", "Temp1"};
 inline const char *const TELEM_LONG[] = {"", "Volt 1", "Volt 2", "Rssi", "Temp 1"};
 inline const char *const RATES[] = {"1 sec", "5 sec", "10 sec", "30 sec", "60 sec"};
@@ -52,9 +47,6 @@ inline const char *const PAGES[] = {"None",
                                     "About"};
 } // namespace stand_ins
 
-STAND_IN const char *const *PROTOCOL_GetOptions() {
-    return Model.protocol == stand_ins::OPTIONS_PROTOCOL ? stand_ins::OPTIONS : nullptr;
-}
 STAND_IN unsigned TELEMETRY_GetNumTelemSrc() { return 4; }
 STAND_IN char *TELEMETRY_ShortName(char *buffer, unsigned id) {
     strcpy(buffer, id <= 4 ? stand_ins::TELEM_SHORT[id] : "");

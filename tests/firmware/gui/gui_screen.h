@@ -1,0 +1,134 @@
+// Test helpers of the widget tests: a screen with the tree's fonts and a known display style,
+// buttons pressed on the emulated clock, and golden frames in tests/fixtures/gui/.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+#include "emulator/channels.h"
+#include "emulator/headless.h"
+#include "emulator/lcd.h"
+#include "emulator/png.h"
+#include "firmware/buttons.h"
+#include "firmware/config/display.h"
+#include "firmware/gui/gui.h"
+#include "firmware/lcd/lcd.h"
+#include "firmware/target.h"
+
+namespace guitest {
+
+inline std::string source_dir() {
+    const char *d = getenv("QV_SOURCE_DIR");
+    return d ? d : ".";
+}
+
+// The frame as 64 lines of 128 characters, '#' lit and '.' background.
+inline std::string frame_text() {
+    std::string s;
+    for (unsigned y = 0; y < LCD_HEIGHT; y++) {
+        for (unsigned x = 0; x < LCD_WIDTH; x++)
+            s += LCD_PixelLit(x, y) ? '#' : '.';
+        s += '\n';
+    }
+    return s;
+}
+
+// The lit pixels of a screen area as rows of '#' and '.'.
+inline std::string area(unsigned x, unsigned y, unsigned w, unsigned h) {
+    std::string s;
+    for (unsigned r = 0; r < h; r++) {
+        for (unsigned c = 0; c < w; c++)
+            s += LCD_PixelLit(x + c, y + r) ? '#' : '.';
+        s += '\n';
+    }
+    return s;
+}
+
+inline unsigned lit_in(unsigned x, unsigned y, unsigned w, unsigned h) {
+    unsigned n = 0;
+    for (unsigned r = 0; r < h; r++)
+        for (unsigned c = 0; c < w; c++)
+            n += LCD_PixelLit(x + c, y + r);
+    return n;
+}
+
+// Compares the frame with tests/fixtures/gui/NAME.frame (REBASELINE=1 rewrites it). With
+// GUI_PNG_DIR set, the frame is also written there as NAME.png for a look at it.
+inline void expect_frame(const std::string &name) {
+    if (const char *dir = getenv("GUI_PNG_DIR"))
+        PNG_WriteRGB((std::string(dir) + "/" + name + ".png").c_str(), LCD_ScaleFrame(), 2 * LCD_WIDTH,
+                     2 * LCD_HEIGHT);
+    const std::string path = source_dir() + "/tests/fixtures/gui/" + name + ".frame";
+    const std::string actual = frame_text();
+    const char *rebase = getenv("REBASELINE");
+    if (rebase && std::string(rebase) == "1") {
+        std::ofstream(path) << actual;
+        return;
+    }
+    std::ifstream in(path);
+    ASSERT_TRUE(in) << "no golden frame " << path << " (run with REBASELINE=1 to create it)";
+    std::stringstream expected;
+    expected << in.rdbuf();
+    EXPECT_EQ(expected.str(), actual) << "frame differs from " << path;
+}
+
+// A cleared screen over the bundled tree (for its fonts) with a display style set here, so that
+// the tests do not depend on the shipped media/config.ini; the GUI's key handler registered.
+class Screen : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        HEADLESS_Install(nullptr, nullptr);
+        ASSERT_EQ(chdir((source_dir() + "/filesystem/voza7d-256").c_str()), 0);
+        LCD_Clear(0);
+        memset(&Display, 0, sizeof(Display));
+        normal = FONT_GetFromString("normal");
+        small = FONT_GetFromString("small");
+        bold = FONT_GetFromString("bold");
+        for (auto &f : Display.font) {
+            f.font = normal;
+            f.font_color = 0xFFFF;
+        }
+        Display.font[DIALOGBODY_FONT].font = small;
+        Display.listbox.font = small;
+        Display.bargraph.outline_color = 0xFFFF;
+        Display.trim.outline_color = 0xFFFF;
+        gui.buttons = 0;
+        GUI_HandleButtons(1);
+        run(100);
+    }
+    void TearDown() override { GUI_RemoveAllObjects(); }
+
+    // Lets `ms` milliseconds pass with a button scan every 5 ms, as the event loop does.
+    static void run(uint32_t ms) {
+        for (uint32_t i = 0; i < ms; i++) {
+            HEADLESS_Tick();
+            if (CLOCK_getms() % 5 == 0) BUTTON_Handler();
+        }
+    }
+    // Presses a button for `hold` ms and releases it.
+    static void press(Button b, uint32_t hold = 50) {
+        gui.buttons |= CHAN_ButtonMask(b);
+        run(hold);
+        gui.buttons &= ~CHAN_ButtonMask(b);
+        run(20);
+    }
+    static LabelDesc style(LabelStyle s, uint8_t font = 0, uint16_t fill = 0) {
+        LabelDesc d{};
+        d.font = font;
+        d.style = s;
+        d.font_color = 0xFFFF;
+        d.fill_color = fill;
+        d.outline_color = 0xFFFF;
+        return d;
+    }
+
+    uint8_t normal = 0, small = 0, bold = 0;
+};
+
+} // namespace guitest

@@ -1,0 +1,125 @@
+// Test fixture for the protocol manager and the protocol modules: the headless clock driven one
+// millisecond at a time, the RF capture's events, and a CYRF6936 stand-in on the SPI bus that
+// answers reads with a manufacturer id, a noise level per channel and its status registers.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "emulator/headless.h"
+#include "emulator/host.h"
+#include "emulator/radio.h"
+#include "firmware/config/model.h"
+#include "firmware/config/tx.h"
+#include "firmware/mixer.h"
+#include "firmware/protocol/protocol.h"
+#include "firmware/target.h"
+#include "firmware/telemetry.h"
+
+// One line of the RF capture: "MS CHIP WHAT ARGS".
+struct RfEvent {
+    uint32_t ms;
+    std::string chip, what, args;
+};
+
+// What the CYRF6936 stand-in answers. Register reads see `regs`, except the manufacturer id
+// (read in sequence), the RSSI (the noise of the channel last tuned) and the receive buffer.
+struct FakeCyrf {
+    uint8_t mfg[6] = {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC};
+    uint8_t noise[80] = {};
+    uint8_t regs[64] = {};
+    uint8_t rx[16] = {};
+    uint8_t channel = 0;
+
+    static uint8_t respond(void *self, int module, uint8_t byte, const uint8_t *sent, unsigned count, bool) {
+        auto *c = static_cast<FakeCyrf *>(self);
+        if (module != 0 || count < 2) return byte;
+        const uint8_t head = sent[0];
+        if (head & 0x80) { // a write: follow the channel
+            if ((head & 0x3F) == 0x00 && count == 2) c->channel = byte;
+            return byte;
+        }
+        const unsigned reg = head & 0x3F, i = count - 2;
+        switch (reg) {
+        case 0x25:
+            return i < 6 ? c->mfg[i] : 0;
+        case 0x13:
+            return c->channel < 80 ? c->noise[c->channel] : 0;
+        case 0x21:
+            return i < 16 ? c->rx[i] : 0;
+        default:
+            return c->regs[reg];
+        }
+    }
+};
+
+class ProtocolBench : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        HEADLESS_Install(nullptr, nullptr);
+        CLOCK_Init();
+        memset(&Transmitter, 0, sizeof Transmitter);
+        Transmitter.mode = MODE_2;
+        Transmitter.module_enable[0] = {1, 1 << 12}; // the CYRF6936 on an ordinary pin
+        Transmitter.module_has_pa = 0x01;
+        clear_model(1);
+        Model.num_channels = 8;
+        Model.tx_power = TXPOWER_150mW;
+        MIXER_Init();
+        cyrf.regs[0x04] = 0x02; // every transmission completes
+        RadioCaptureOptions o;
+        o.keep_events = true;
+        RADIO_CaptureStart(o);
+        RADIO_SetResponder(FakeCyrf::respond, &cyrf);
+    }
+    void TearDown() override { RADIO_SetResponder(nullptr, nullptr); }
+
+    static void run_ms(uint32_t ms) {
+        while (ms--)
+            HEADLESS_Tick();
+    }
+    static uint32_t now() { return HEADLESS_Now(); }
+
+    // The capture's events since the last call.
+    static std::vector<RfEvent> events() {
+        std::vector<RfEvent> out;
+        std::istringstream in(RADIO_TakeEvents());
+        std::string line;
+        while (std::getline(in, line)) {
+            std::istringstream l(line);
+            RfEvent e;
+            l >> e.ms >> e.chip >> e.what;
+            std::getline(l, e.args);
+            if (!e.args.empty() && e.args[0] == ' ') e.args.erase(0, 1);
+            out.push_back(e);
+        }
+        return out;
+    }
+    static std::vector<RfEvent> only(const std::vector<RfEvent> &ev, const std::string &what) {
+        std::vector<RfEvent> out;
+        for (const auto &e : ev)
+            if (e.what == what) out.push_back(e);
+        return out;
+    }
+    static std::vector<uint8_t> bytes(const std::string &hex) {
+        std::vector<uint8_t> b;
+        for (size_t i = 0; i + 1 < hex.size(); i += 2)
+            b.push_back(static_cast<uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
+        return b;
+    }
+    static std::string hex(const uint8_t *data, size_t n) {
+        static const char d[] = "0123456789abcdef";
+        std::string s;
+        for (size_t i = 0; i < n; i++) {
+            s += d[data[i] >> 4];
+            s += d[data[i] & 15];
+        }
+        return s;
+    }
+
+    FakeCyrf cyrf;
+};
