@@ -59,6 +59,7 @@ struct Action {
 };
 std::deque<Action> actions;
 uint32_t wait_left;
+bool script_started;
 
 [[noreturn]] void finish(int status) {
     fflush(stdout);
@@ -130,21 +131,44 @@ void print_lcd() {
     }
 }
 
-// Reads and runs script lines until one of them needs emulated time or a key event. Returns false
-// at the end of the script.
-bool next_command() {
-    char buf[4096];
-    while (script && fgets(buf, sizeof buf, script)) {
-        line_no++;
-        const size_t len = strlen(buf);
-        if (len == sizeof buf - 1 && buf[len - 1] != '\n')
-            script_error("line too long");
+// A line read ahead by an event poll that may only run at the next sleep.
+char peeked[4096];
+bool have_peeked;
+
+bool takes_time(const std::string &cmd) { return cmd == "key" || cmd == "down" || cmd == "up" || cmd == "wait"; }
+
+enum class Next { QUEUED, DEFERRED, END };
+
+// Reads and runs script lines until one of them needs emulated time or a key event (QUEUED), or
+// the script ends (END). From an event poll (`poll`), only key and wait commands are taken: any
+// other command is kept for the next sleep (DEFERRED), where the firmware is idle.
+Next next_command(bool poll) {
+    char buf[sizeof peeked];
+    for (;;) {
+        if (have_peeked) {
+            memcpy(buf, peeked, sizeof buf);
+            have_peeked = false;
+        } else {
+            if (!script || !fgets(buf, sizeof buf, script))
+                break;
+            line_no++;
+            const size_t len = strlen(buf);
+            if (len == sizeof buf - 1 && buf[len - 1] != '\n')
+                script_error("line too long");
+        }
+        char line[sizeof buf];
+        memcpy(line, buf, sizeof line);
         std::vector<std::string> w;
         for (char *tok = strtok(buf, " \t\r\n"); tok; tok = strtok(nullptr, " \t\r\n"))
             w.emplace_back(tok);
         if (w.empty() || w[0][0] == '#')
             continue;
         const std::string &cmd = w[0];
+        if (poll && !takes_time(cmd)) {
+            memcpy(peeked, line, sizeof peeked);
+            have_peeked = true;
+            return Next::DEFERRED;
+        }
         auto want_args = [&](size_t lo, size_t hi) {
             if (w.size() - 1 < lo || w.size() - 1 > hi)
                 script_error("'" + cmd + "' takes " +
@@ -162,15 +186,15 @@ bool next_command() {
             const Key k = want_key(w[1]);
             const long n = w.size() > 2 ? parse_number(w[2], 1, MAX_COUNT, "count") : 1;
             actions.push_back({Action::PRESS, k, static_cast<uint32_t>(n)});
-            return true;
+            return Next::QUEUED;
         } else if (cmd == "down" || cmd == "up") {
             want_args(1, 1);
             actions.push_back({cmd == "down" ? Action::DOWN : Action::UP, want_key(w[1]), 0});
-            return true;
+            return Next::QUEUED;
         } else if (cmd == "wait") {
             want_args(1, 1);
             actions.push_back({Action::WAIT, {}, static_cast<uint32_t>(parse_number(w[1], 0, MAX_WAIT_MS, "time"))});
-            return true;
+            return Next::QUEUED;
         } else if (cmd == "inputs") {
             want_args(0, 0);
             printf("inputs:");
@@ -212,7 +236,7 @@ bool next_command() {
     }
     if (script && ferror(script))
         script_error(std::string("cannot read the script: ") + strerror(errno));
-    return false;
+    return Next::END;
 }
 
 uint32_t hl_now() { return now_ms; }
@@ -233,48 +257,71 @@ void hl_usleep(uint32_t usec) {
         HEADLESS_Tick();
 }
 
+// Takes the next script action that is due. Key events are delivered (true: one was); a wait
+// starts counting down (emulated time passes in HEADLESS_Tick, whoever lets it pass).
+bool take_action() {
+    const Action a = actions.front();
+    actions.pop_front();
+    switch (a.kind) {
+    case Action::WAIT:
+        wait_left = a.ms;
+        return false;
+    case Action::PRESS:
+        // One press: down, 30 ms, up, 30 ms; then the presses left.
+        if (a.ms > 1)
+            actions.push_front({Action::PRESS, a.key, a.ms - 1});
+        actions.push_front({Action::WAIT, {}, KEY_HOLD_MS});
+        actions.push_front({Action::UP, a.key, 0});
+        actions.push_front({Action::WAIT, {}, KEY_HOLD_MS});
+        actions.push_front({Action::DOWN, a.key, 0});
+        return false;
+    case Action::DOWN:
+        KEYS_Down(a.key.text, a.key.code, a.key.shift);
+        return true;
+    case Action::UP:
+        KEYS_Up(a.key.code, a.key.shift);
+        return true;
+    }
+    return false;
+}
+
 // Handles script input like the window toolkit's event wait: returns after a key event, when an
-// interrupt raised a priority flag, or after at most 100 ms of emulated time.
+// interrupt raised a priority flag, or after at most 100 ms of emulated time. The script starts
+// at the firmware's first sleep.
 void hl_sleep() {
+    script_started = true;
     uint32_t slept = 0;
     for (;;) {
         if (wait_left) {
             HEADLESS_Tick();
-            wait_left--;
             slept++;
             if (priority_ready || slept >= SLEEP_MAX_MS)
                 return;
             continue;
         }
         if (!actions.empty()) {
-            const Action a = actions.front();
-            actions.pop_front();
-            if (a.kind == Action::WAIT) {
-                wait_left = a.ms;
-                continue;
-            }
-            if (a.kind == Action::PRESS) {
-                // One press: down, 30 ms, up, 30 ms; then the presses left.
-                if (a.ms > 1)
-                    actions.push_front({Action::PRESS, a.key, a.ms - 1});
-                actions.push_front({Action::WAIT, {}, KEY_HOLD_MS});
-                actions.push_front({Action::UP, a.key, 0});
-                actions.push_front({Action::WAIT, {}, KEY_HOLD_MS});
-                actions.push_front({Action::DOWN, a.key, 0});
-                continue;
-            }
-            if (a.kind == Action::DOWN)
-                KEYS_Down(a.key.text, a.key.code, a.key.shift);
-            else
-                KEYS_Up(a.key.code, a.key.shift);
-            return;
+            if (take_action())
+                return;
+            continue;
         }
-        if (!next_command())
+        if (next_command(false) == Next::END)
             finish(0);
     }
 }
 
-void hl_poll() {}
+// Handles the key events that are due without letting time pass, like the toolkit's check for
+// pending events: a firmware loop that busy-waits for a key sees the script's keys.
+void hl_poll() {
+    if (!script_started)
+        return;
+    while (!wait_left) {
+        if (!actions.empty())
+            take_action();
+        else if (next_command(true) != Next::QUEUED)
+            return;
+    }
+}
+
 void hl_build_window() { gui.init_pending = 1; }
 void hl_lcd_repaint() {}
 [[noreturn]] void hl_exit(int status) { finish(status); }
@@ -295,15 +342,25 @@ void HEADLESS_Install(FILE *script_file, const char *dir) {
     usec_remainder = 0;
     actions.clear();
     wait_left = 0;
+    script_started = false;
+    have_peeked = false;
     SOUND_RecordReset();
     HOST_Install(&headless_front_end);
 }
 
 void HEADLESS_Tick() {
     now_ms++;
+    if (wait_left)
+        wait_left--; // the script's waits count emulated time, also while the firmware busy-waits
     SOUND_RecordTick(now_ms);
-    if (timer_started && now_ms - timer_start_ms >= FIRST_EXPIRY_MS)
+    // Time that passes inside the interrupt work (a protocol callback's _usleep) only moves the
+    // clock: the interrupt does not interrupt itself, and the deadlines catch up afterwards.
+    static bool in_alarm;
+    if (timer_started && !in_alarm && now_ms - timer_start_ms >= FIRST_EXPIRY_MS) {
+        in_alarm = true;
         ALARMhandler();
+        in_alarm = false;
+    }
 }
 
 uint32_t HEADLESS_Now() { return now_ms; }

@@ -1,5 +1,7 @@
 // The telemetry store and its alarms.
 #pragma once
+#include <cstdint>
+
 void TELEMETRY_Alarm();
 
 // ---- used by the model file and the layouts; not built yet ---------------------------------------
@@ -11,7 +13,6 @@ char *TELEMETRY_Name(char *buffer, unsigned id);
 char *TELEMETRY_ShortName(char *buffer, unsigned id);
 
 // ---- the store the protocols fill (the names, texts and alarms come with the telemetry pages) ----
-#include <cstdint>
 
 enum {
     TELEM_NUM_VALUES = 59, // value ids 1..58 index `value`

@@ -2,14 +2,20 @@
 #pragma once
 #include <cstdint>
 
+// Box styles of a label. The display file names the first seven ("none" ... "inverted"); the
+// others are used by widgets only.
 enum LabelStyle : uint32_t {
     LABEL_NO_BOX = 0,
     LABEL_CENTER,
     LABEL_FILL,
-    LABEL_BOX,
+    LABEL_OUTLINE,
     LABEL_UNDERLINE,
     LABEL_SQUAREBOX,
     LABEL_INVERTED,
+    LABEL_LEFT,
+    LABEL_RIGHT,
+    LABEL_BOX, // rounded frame
+    LABEL_BRACKET,
 };
 
 struct LabelDesc {

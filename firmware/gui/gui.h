@@ -52,13 +52,6 @@ struct guiObject {
     uint8_t flags;
 };
 
-// Label styles beyond the seven words of the display file. The rounded frame is spelled
-// LABEL_ROUNDBOX because the display header's LABEL_BOX names style 3 (the file's "outline").
-constexpr LabelStyle LABEL_OUTLINE_STYLE = LabelStyle(3);
-constexpr LabelStyle LABEL_LEFT = LabelStyle(7);
-constexpr LabelStyle LABEL_RIGHT = LabelStyle(8);
-constexpr LabelStyle LABEL_ROUNDBOX = LabelStyle(9);
-constexpr LabelStyle LABEL_BRACKET = LabelStyle(10);
 
 // ---- widget records ----------------------------------------------------------------------------
 struct guiLabel {

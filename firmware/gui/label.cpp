@@ -111,7 +111,7 @@ void GUI_DrawLabelHelper(uint16_t x, uint16_t y, uint16_t w, uint16_t h, const c
     GUI_DrawBackground(x, y, w, h);
 
     const LabelStyle style = desc->style;
-    if (style == LABEL_SQUAREBOX || style == LABEL_ROUNDBOX || style == LABEL_BRACKET) {
+    if (style == LABEL_SQUAREBOX || style == LABEL_BOX || style == LABEL_BRACKET) {
         if (is_selected) {
             if (style == LABEL_SQUAREBOX || w <= 4)
                 LCD_FillRect(x, y, w, h, LIT);
@@ -122,7 +122,7 @@ void GUI_DrawLabelHelper(uint16_t x, uint16_t y, uint16_t w, uint16_t h, const c
                 LCD_FillRect(x, y, w, h, desc->fill_color);
             else
                 LCD_DrawRect(x, y, w, h, LIT);
-        } else if (style == LABEL_ROUNDBOX) {
+        } else if (style == LABEL_BOX) {
             LCD_DrawRoundRect(x, y, w, h, 3, LIT);
         } else if (h <= 2 * w) {
             // Curved brackets left and right.

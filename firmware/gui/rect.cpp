@@ -9,11 +9,11 @@ namespace {
 void draw_rect(guiObject *obj) {
     const LabelDesc &desc = reinterpret_cast<guiRect *>(obj)->desc;
     const guiBox &b = obj->box;
-    if (desc.style == LABEL_OUTLINE_STYLE)
+    if (desc.style == LABEL_OUTLINE)
         GUI_DrawBackground(b.x, b.y, b.width, b.height);
     else
         LCD_FillRect(b.x, b.y, b.width, b.height, desc.fill_color);
-    if (desc.style == LABEL_OUTLINE_STYLE || desc.fill_color != desc.outline_color)
+    if (desc.style == LABEL_OUTLINE || desc.fill_color != desc.outline_color)
         LCD_DrawRect(b.x, b.y, b.width, b.height, desc.outline_color);
 }
 

@@ -27,7 +27,7 @@ void draw_textselect(guiObject *obj) {
         LCD_DrawLine(b.x + b.width - 3, m - 2, b.x + b.width - 1, m, LIT);
         LCD_DrawLine(b.x + b.width - 3, m + 2, b.x + b.width - 1, m, LIT);
     } else {
-        desc.style = (select->enable & PRESS_ACTIVE) ? LABEL_ROUNDBOX : LABEL_CENTER;
+        desc.style = (select->enable & PRESS_ACTIVE) ? LABEL_BOX : LABEL_CENTER;
     }
     GUI_DrawLabelHelper(b.x + 3, b.y, b.width - 6, b.height, text, &desc, obj == objSELECTED);
 }
@@ -95,7 +95,7 @@ void GUI_TextSelectEnablePress(guiTextSelect *select, bool enable) {
         select->enable |= PRESS_ACTIVE;
     else
         select->enable &= ~PRESS_ACTIVE;
-    if (select->type == TEXTSELECT_PLATE) select->desc.style = enable ? LABEL_ROUNDBOX : LABEL_CENTER;
+    if (select->type == TEXTSELECT_PLATE) select->desc.style = enable ? LABEL_BOX : LABEL_CENTER;
 }
 
 void GUI_PressTextSelect(guiObject *obj, uint32_t button, unsigned long_press) {

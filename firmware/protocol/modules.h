@@ -374,12 +374,20 @@ inline constexpr Row TABLE[PROTOCOL_COUNT] = {
                Reset::NONE),
 };
 
+// Each row sits at its protocol id.
+constexpr bool rows_in_id_order() {
+    for (unsigned i = 0; i < PROTOCOL_COUNT; i++)
+        if (TABLE[i].name != ProtocolNames[i]) return false;
+    return true;
+}
+static_assert(rows_in_id_order());
+
 // The row of the model's protocol when it belongs to `cmds` (a module serving several ids), else
 // the row of `id`.
 const Row &row_for(unsigned id, ProtoCmdFunc cmds);
 
-// The frame's answer to a query (PCMD_AUTOBIND_QUERY, the channel counts, PCMD_CURRENT_ID, PCMD_GET_OPTIONS with the defaults rule, the telemetry
-// state and type); 0 for any other command.
+// The frame's answer to a query (PCMD_AUTOBIND_QUERY, the channel counts, PCMD_CURRENT_ID, PCMD_GET_OPTIONS
+// with the defaults rule, the telemetry state and type); 0 for any other command.
 intptr_t answer(const Row &r, ProtoCmds cmd);
 // PCMD_DEINIT and PCMD_MODULE_RESET as the row says: stop the timer, reset the chip.
 intptr_t reset(const Row &r, ProtoCmds cmd);

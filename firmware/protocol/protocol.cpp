@@ -209,7 +209,8 @@ void PROTOCOL_CheckDialogs() {
     } else if (PROTOCOL_WaitingForSafe()) {
         PAGE_ProtocolDialog(PROTO_DIALOG_SAFETY, nullptr);
     } else if (PROTOCOL_Binding()) {
-        PAGE_ProtocolDialog(PROTO_DIALOG_BINDING, nullptr);
+        PAGE_ProtocolDialog(
+            proto_state & STATE_BIND_DIALOG ? PROTO_DIALOG_BINDING_UPDATE : PROTO_DIALOG_BINDING, nullptr);
         proto_state |= STATE_BIND_DIALOG;
     } else if (proto_state & STATE_BIND_DIALOG) {
         PAGE_ProtocolDialog(PROTO_DIALOG_BINDING_CLOSE, nullptr);

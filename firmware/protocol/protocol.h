@@ -127,10 +127,11 @@ bool PROTOCOL_OptionAt(const char *const *list, unsigned index, ProtoOption *out
 
 // ---- the manager's dialogs (shown by the page framework) ------------------------------------------
 enum ProtocolDialog : uint8_t {
-    PROTO_DIALOG_VISIBLE,       // answers whether any dialog is shown
-    PROTO_DIALOG_SAFETY,        // show or refresh the safety dialog
-    PROTO_DIALOG_BINDING,       // show or refresh the binding dialog
-    PROTO_DIALOG_BINDING_CLOSE, // close the binding dialog
-    PROTO_DIALOG_MODULES,       // the missing-module warning for `modules` (five names or nulls)
+    PROTO_DIALOG_VISIBLE,        // answers whether any dialog is shown
+    PROTO_DIALOG_SAFETY,         // show or refresh the safety dialog
+    PROTO_DIALOG_BINDING,        // show the binding dialog (or refresh it)
+    PROTO_DIALOG_BINDING_UPDATE, // refresh the binding dialog if it is shown
+    PROTO_DIALOG_BINDING_CLOSE,  // close the binding dialog
+    PROTO_DIALOG_MODULES,        // the missing-module warning for `modules` (five names or nulls)
 };
 int PAGE_ProtocolDialog(ProtocolDialog dialog, const char *const *modules);

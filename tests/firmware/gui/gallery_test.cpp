@@ -23,9 +23,9 @@ TEST_F(Gallery, LabelBoxStyles) {
         const char *text;
     } styles[] = {
         {LABEL_NO_BOX, "none"},           {LABEL_CENTER, "center"},       {LABEL_FILL, "fill"},
-        {LABEL_OUTLINE_STYLE, "outline"}, {LABEL_UNDERLINE, "underline"}, {LABEL_SQUAREBOX, "square"},
+        {LABEL_OUTLINE, "outline"}, {LABEL_UNDERLINE, "underline"}, {LABEL_SQUAREBOX, "square"},
         {LABEL_INVERTED, "inverted"},     {LABEL_LEFT, "left"},           {LABEL_RIGHT, "right"},
-        {LABEL_ROUNDBOX, "box"},          {LABEL_BRACKET, "bracket"}};
+        {LABEL_BOX, "box"},          {LABEL_BRACKET, "bracket"}};
     guiLabel labels[12];
     int i = 0;
     for (const auto &s : styles) {
@@ -45,7 +45,7 @@ TEST_F(Gallery, LabelBoxStyles) {
 
 TEST_F(Gallery, SelectedLabelStyles) {
     // Left: each style drawn selected; right: the same unselected.
-    const LabelStyle styles[] = {LABEL_NO_BOX, LABEL_SQUAREBOX, LABEL_ROUNDBOX, LABEL_BRACKET,
+    const LabelStyle styles[] = {LABEL_NO_BOX, LABEL_SQUAREBOX, LABEL_BOX, LABEL_BRACKET,
                                  LABEL_UNDERLINE};
     int row = 0;
     for (LabelStyle s : styles) {
@@ -99,7 +99,7 @@ TEST_F(Gallery, WidgetsInEveryState) {
     int32_t half = 50, over = 150, trim_val = 60, trim_neg = -100, mid = 0;
     LabelDesc d = style(LABEL_CENTER, small);
     LabelDesc fill = style(LABEL_FILL, 0, 0xFFFF);
-    LabelDesc out = style(LABEL_OUTLINE_STYLE);
+    LabelDesc out = style(LABEL_OUTLINE);
 
     GUI_CreateButton(&enabled, 0, 0, BUTTON_PLATE, nullptr, clicked, "Ok");
     GUI_CreateButton(&disabled, 0, 16, BUTTON_PLATE, nullptr, clicked, "Off");

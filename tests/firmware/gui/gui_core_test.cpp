@@ -109,7 +109,7 @@ TEST_F(Core, AClosedDialogRestoresWhatWasUnderIt) {
     guiBarGraph g;
     guiDialog dialog;
     GUI_CreateLabelBox(&la, 0, 0, 60, 10, &plain, counted, nullptr, &a);
-    LabelDesc outline = style(LABEL_OUTLINE_STYLE);
+    LabelDesc outline = style(LABEL_OUTLINE);
     GUI_CreateRect(&frame, 20, 20, 80, 30, &outline);
     GUI_CreateLabelBox(&lb, 22, 30, 76, 10, &plain, counted, nullptr, &b);
     GUI_CreateBarGraph(&g, 0, 56, 30, 8, 0, 100, BAR_HORIZONTAL, counted_value, &bar); // clear of the dialog

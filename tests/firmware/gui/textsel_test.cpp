@@ -78,7 +78,7 @@ TEST_F(Selector, EnterRunsThePressCallbackOnlyWhenThereIsOne) {
     Value w;
     GUI_CreateTextSelectPlate(&select, 0, 0, 60, 11, &desc, press_cb, value_cb, &v);
     GUI_CreateTextSelectPlate(&other, 0, 20, 60, 11, &desc, nullptr, value_cb, &w);
-    EXPECT_EQ(select.desc.style, LABEL_ROUNDBOX); // pressable: a rounded frame
+    EXPECT_EQ(select.desc.style, LABEL_BOX); // pressable: a rounded frame
     EXPECT_EQ(other.desc.style, LABEL_CENTER);
     GUI_SetSelected(&select.header);
     press(BUT_ENTER);

@@ -16,7 +16,8 @@ int dialog_visible;
 } // namespace
 
 int PAGE_ProtocolDialog(ProtocolDialog dialog, const char *const *modules) {
-    static const char *const names[] = {"visible", "safety", "binding", "binding closed", "modules"};
+    static const char *const names[] = {"visible",        "safety",         "binding",
+                                        "binding update", "binding closed", "modules"};
     std::string s = names[dialog];
     if (modules)
         for (int i = 0; i < NUM_TX_MODULES; i++)
@@ -147,11 +148,12 @@ TEST_F(Manager, BindingStateAndDeadline) {
     run_ms(60000);
     EXPECT_EQ(PROTOCOL_Binding(), 1u);
     PROTOCOL_CheckDialogs();
+    PROTOCOL_CheckDialogs();
     PROTOCOL_SetBindState(0);
     EXPECT_EQ(PROTOCOL_Binding(), 0u);
     PROTOCOL_CheckDialogs();
     PROTOCOL_CheckDialogs();
-    EXPECT_EQ(dialogs, (std::vector<std::string>{"binding", "binding closed"}));
+    EXPECT_EQ(dialogs, (std::vector<std::string>{"binding", "binding update", "binding closed"}));
 
     PROTOCOL_SetBindState(PROTO_BIND_FOREVER);
     run_ms(100000);

@@ -1,0 +1,73 @@
+// The headless runner's timeline: script waits count every emulated millisecond, a firmware loop
+// that busy-waits for a key sees the script's keys through the event poll, and the interrupt work
+// never interrupts itself.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "emulator/channels.h"
+#include "emulator/headless.h"
+#include "firmware/misc.h"
+#include "firmware/target.h"
+
+namespace {
+
+FILE *script_of(const char *text) { return fmemopen(const_cast<char *>(text), strlen(text), "r"); }
+
+TEST(Headless, BusyWaitingForEnterSeesTheScriptsKeys) {
+    static const char text[] = "wait 150\nkey Return\n";
+    FILE *f = script_of(text);
+    HEADLESS_Install(f, nullptr);
+    CLOCK_Init();
+    PWR_Sleep(); // the script starts; the sleep ends after 100 ms with 50 ms of the wait left
+    EXPECT_EQ(CLOCK_getms(), 100u);
+    wait_press(); // the key goes down at 150; the loop sees it after its next 1 ms step
+    EXPECT_EQ(CLOCK_getms(), 151u);
+    EXPECT_NE(ScanButtons() & (1u << 12), 0u);
+    wait_release();
+    EXPECT_EQ(CLOCK_getms(), 181u);
+    fclose(f);
+}
+
+TEST(Headless, OutputCommandsWaitForTheNextSleep) {
+    static const char text[] = "wait 120\ntime\n";
+    FILE *f = script_of(text);
+    HEADLESS_Install(f, nullptr);
+    CLOCK_Init();
+    testing::internal::CaptureStdout();
+    PWR_Sleep(); // 100 ms of the wait pass here, the other 20 in the busy-wait below
+    const uint32_t until = CLOCK_getms() + 50;
+    while (CLOCK_getms() < until) {
+        PWR_CheckPowerSwitch(); // polls: "time" must not run here
+        CLOCK_Idle();
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    testing::internal::CaptureStdout();
+    PWR_Sleep(); // idle again: the command runs now
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "time: 150\n");
+    fclose(f);
+}
+
+int depth, max_depth, calls;
+uint16_t sleepy_callback() {
+    depth++;
+    calls++;
+    if (depth > max_depth)
+        max_depth = depth;
+    _usleep(3000); // longer than the timer period
+    depth--;
+    return 1;
+}
+
+TEST(Headless, InterruptWorkDoesNotNest) {
+    HEADLESS_Install(nullptr, nullptr);
+    CLOCK_Init();
+    CLOCK_StartTimer(100, sleepy_callback);
+    for (int i = 0; i < 200; i++)
+        HEADLESS_Tick();
+    EXPECT_EQ(max_depth, 1);
+    EXPECT_GT(calls, 10);
+}
+
+} // namespace
