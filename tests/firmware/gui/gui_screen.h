@@ -102,7 +102,8 @@ class Screen : public ::testing::Test {
         GUI_HandleButtons(1);
         run(100);
     }
-    void TearDown() override { GUI_RemoveAllObjects(); }
+    // No clean-up of the object list: the objects live on the test body's stack, which is gone by
+    // now, and every test case runs in a process of its own.
 
     // Lets `ms` milliseconds pass with a button scan every 5 ms, as the event loop does.
     static void run(uint32_t ms) {
