@@ -7,7 +7,7 @@ echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -
 for b in "$build"/bench/*_bench; do
   [ -x "$b" ] || continue
   echo "== $(basename "$b")"
-  (cd "$here/.." && "$b" --benchmark_min_time=0.2)
+  (cd "$here/.." && QV_SOURCE_DIR="$(pwd)" "$b" --benchmark_min_time=0.2)
 done
 for s in "$here"/process/*.sh; do
   [ -f "$s" ] || continue

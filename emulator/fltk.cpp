@@ -34,6 +34,12 @@ constexpr int LCD_BOX_H = LCD_FRAME_H * 2;
 constexpr int WINDOW_W = LCD_BOX_W + 320;
 constexpr int WINDOW_H = LCD_BOX_H > 416 ? LCD_BOX_H : 416;
 
+// Brackets toolkit callbacks that read or change firmware state.
+struct FirmwareSection {
+    const bool entered = RTCLOCK_EnterFirmware();
+    ~FirmwareSection() { RTCLOCK_LeaveFirmware(entered); }
+};
+
 class image_box : public Fl_Box {
   public:
     image_box(int x, int y, int w, int h) : Fl_Box(x, y, w, h) {}
@@ -44,6 +50,7 @@ class mywin : public Fl_Window {
   public:
     mywin(int w, int h) : Fl_Window(w, h) {}
     int handle(int event) override {
+        const FirmwareSection section;
         switch (event) {
         case FL_KEYDOWN:
         case FL_SHORTCUT:
@@ -89,6 +96,7 @@ void set_if_changed(Fl_Output *field, int32_t value, int32_t *shown) {
 void refresh_readouts(void *) {
     if (!gui.input_fields[0])
         return;
+    const FirmwareSection section;
     for (int i = 0; i < NUM_INPUTS; i++)
         set_if_changed(static_cast<Fl_Output *>(gui.input_fields[i]), CHAN_ReadInput(i + 1), &shown_input[i]);
     for (int i = 0; i < NUM_CHANNEL_READOUTS; i++)
@@ -97,6 +105,7 @@ void refresh_readouts(void *) {
 }
 
 void close_window(Fl_Widget *, void *) {
+    const FirmwareSection section;
     char save_exit[64];
     snprintf(save_exit, sizeof save_exit, "%s && %s\n", _tr("Save"), _tr("Exit"));
     const int choice = fl_choice(" ", save_exit, _tr("Exit"), nullptr);
@@ -137,7 +146,11 @@ void fl_build_window() {
     gui.init_pending = 1;
 }
 
-void fl_sleep() { Fl::wait(0.1); }
+void fl_sleep() {
+    RTCLOCK_SleepBegin();
+    Fl::wait(0.1);
+    RTCLOCK_SleepEnd();
+}
 void fl_poll() { Fl::check(); }
 
 void fl_idle() { RTCLOCK_Usleep(100); }

@@ -13,11 +13,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sched.h>
 #include <sys/eventfd.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include "channels.h"
 #include "host.h"
+#include "firmware/target.h"
 
 namespace {
 
@@ -73,7 +76,34 @@ void on_halt_signal(int, siginfo_t *, void *) {
     errno = saved;
 }
 
+// Where the firmware thread is: running firmware code (it must be halted for the interrupt work),
+// or asleep in the toolkit's event wait, where it touches no firmware state, so the interrupt work
+// can run without halting it. The firmware thread leaves SLEEPING only by a compare-and-swap, so
+// it waits while the timer thread holds IN_HANDLER.
+enum FirmwareState : int { FW_RUNNING, FW_SLEEPING, FW_IN_HANDLER };
+std::atomic<int> fw_state{FW_RUNNING};
+bool in_sleep; // firmware thread only: inside RTCLOCK_SleepBegin/End and not in a firmware section
+
+void claim_running() {
+    int expected = FW_SLEEPING;
+    while (!fw_state.compare_exchange_weak(expected, FW_RUNNING)) {
+        expected = FW_SLEEPING;
+        sched_yield();
+    }
+}
+
 void run_expiry() {
+    int expected = FW_SLEEPING;
+    if (fw_state.compare_exchange_strong(expected, FW_IN_HANDLER)) {
+        ALARMhandler();
+        // An idle firmware needs its loop only for the 100 ms work and while a button is held
+        // (long presses); otherwise it sleeps on, and a key event wakes it anyway.
+        const bool wake = (priority_ready & 2) || gui.buttons;
+        fw_state.store(FW_SLEEPING);
+        if (wake)
+            pthread_kill(firmware_thread, halt_signal()); // no halt requested: just ends the wait
+        return;
+    }
     halt_requested = 1;
     pthread_kill(firmware_thread, halt_signal());
     read_one(halted_pipe[0]);
@@ -121,6 +151,31 @@ void *timer_main(void *) {
 }
 
 } // namespace
+
+void RTCLOCK_SleepBegin() {
+    in_sleep = true;
+    fw_state.store(FW_SLEEPING);
+}
+
+void RTCLOCK_SleepEnd() {
+    in_sleep = false;
+    claim_running();
+}
+
+bool RTCLOCK_EnterFirmware() {
+    if (!in_sleep)
+        return false;
+    in_sleep = false;
+    claim_running();
+    return true;
+}
+
+void RTCLOCK_LeaveFirmware(bool entered) {
+    if (!entered)
+        return;
+    fw_state.store(FW_SLEEPING);
+    in_sleep = true;
+}
 
 uint32_t RTCLOCK_Now() { return static_cast<uint32_t>((mono_ns() - base_ns) / 1000000u); }
 

@@ -12,5 +12,14 @@ bool RTCLOCK_Start();
 void RTCLOCK_Wake();
 // Stops the timer thread (before the process exits).
 void RTCLOCK_Stop();
+// The firmware thread's event wait: between SleepBegin and SleepEnd it runs no firmware code, so
+// the interrupt work runs without halting it (and wakes it only when its loop has work).
+void RTCLOCK_SleepBegin();
+void RTCLOCK_SleepEnd();
+// Toolkit callbacks that touch firmware state while the firmware thread sleeps (key handler,
+// readout refresh, close box) bracket that work: Enter returns whether it had to claim the thread
+// back, Leave gives it back.
+bool RTCLOCK_EnterFirmware();
+void RTCLOCK_LeaveFirmware(bool entered);
 // Sleeps the calling thread, resuming after interruptions, for `usec` microseconds.
 void RTCLOCK_Usleep(uint32_t usec);

@@ -102,13 +102,14 @@ template <int32_t n> int32_t spline(int32_t x, const Curve &curve) {
     };
     int64_t mh1 = scaled_tangent(i), mh2 = scaled_tangent(i + 1);
     int64_t t = i == n - 2 ? ((x - x1) * ONE) / last_h : ((x - x1) * ONE) / s;
-    int64_t t2 = t * t, t3 = t2 * t, one = ONE, one2 = one * one, one3 = one2 * one;
-    // y * 1024^4 = y1 h00 + dy h01 + m1 h h10 + m2 h h11, the basis functions times 1024^3.
-    int64_t h01 = 3 * t2 * one - 2 * t3;
-    int64_t h10 = t3 - 2 * t2 * one + t * one2;
-    int64_t h11 = t3 - t2 * one;
-    int64_t y = (y1 * one3 + dy * h01) * one + mh1 * h10 + mh2 * h11;
-    return static_cast<int32_t>(y / (one3 * one));
+    // y * 1024^4 = y1 h00 + dy h01 + m1 h h10 + m2 h h11 with the basis functions times 1024^3,
+    // summed exactly in Horner form: c3 t^3 + c2 t^2 + c1 t + c0.
+    constexpr int64_t one = ONE, one2 = one * one, one4 = one2 * one2;
+    const int64_t c3 = mh1 + mh2 - 2 * one * dy;
+    const int64_t c2 = one * (3 * one * dy - 2 * mh1 - mh2);
+    const int64_t c1 = mh1 * one2;
+    const int64_t y = ((c3 * t + c2) * t + c1) * t + y1 * one4;
+    return static_cast<int32_t>(y / one4);
 }
 
 } // namespace

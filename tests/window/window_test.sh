@@ -4,6 +4,7 @@
 #  - the LCD box of a screenshot equals the headless `png` of the same input, pixel for pixel,
 #    blank at start-up and with the USB picture when there is no file tree;
 #  - Escape does not close the window;
+#  - a held trim key repeats its steps, and the power key saves the changed model;
 #  - backslash (the power key) ends the process with status 0;
 #  - a timer that cannot be made ends the program with "Couldn't start timer" and status 1.
 set -uo pipefail
@@ -81,6 +82,13 @@ sleep 0.3
 kill -0 "$emu_pid" 2>/dev/null || fail "Escape closed the window"
 xdotool search --onlyvisible --pid "$emu_pid" >/dev/null || fail "the window vanished after Escape"
 
+# Holding a trim key repeats its steps (the long press runs on the real-time clock): the model
+# saved at power-off holds a trim far beyond one step.
+xdotool keydown shift+r
+sleep 1.5
+xdotool keyup shift+r
+sleep 0.2
+
 xdotool key backslash
 for _ in $(seq 200); do kill -0 "$emu_pid" 2>/dev/null || break; sleep 0.025; done
 kill -0 "$emu_pid" 2>/dev/null && fail "the power key did not end the process"
@@ -88,6 +96,9 @@ wait "$emu_pid"
 status=$?
 emu_pid=
 [ "$status" -eq 0 ] || fail "exit status $status after the power key: $(cat "$work/emu.log")"
+trim=$(awk '/^\[trim1\]/ {t = 1; next} /^\[/ {t = 0} t && /^value=/ {split(substr($0, 7), v, ","); print v[1]}' \
+  "$work/filesystem/voza7d-256/models/model1.ini")
+[ -n "$trim" ] && [ "$trim" -ge 30 ] || fail "held trim key gave trim value '${trim}' (want 30 or more)"
 # USB mode (no file tree): the LCD shows the USB picture; the window shows what the headless
 # runner draws, pixel for pixel.
 mkdir -p "$work/usb"
