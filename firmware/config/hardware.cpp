@@ -13,7 +13,6 @@ const char *const MODULE_NAME[NUM_TX_MODULES] = {"CYRF6936", "A7105", "CC2500", 
 
 namespace {
 
-constexpr uint8_t EXTRA_FORCE_MODULES = 0x02;
 
 uint32_t hex_value(const char *value) { return static_cast<uint32_t>(strtoul(value, nullptr, 16)); }
 

@@ -19,6 +19,7 @@
 #include "config/model.h"
 #include "config/tx.h"
 #include "pages/pages.h"
+#include "protocol/modules.h"
 #include "protocol/protocol.h"
 
 const char MODEL_NAME[] = "name";
@@ -55,8 +56,6 @@ constexpr const char *TEMPLATE_WORDS[TEMPLATE_LAST + 1] = {"none",    "simple", 
                                                            "cyclic1", "cyclic2", "cyclic3"};
 constexpr const char *PPMIN_WORDS[] = {"none", "channel", "stick", "extend"};
 constexpr const char *STICK_NAMES[NUM_STICKS] = {"RIGHT_H", "LEFT_V", "RIGHT_V", "LEFT_H"};
-// The channel order models of old were written in; "automap" moves them to the protocol's order.
-constexpr uint8_t EATRG[5] = {2, 1, 3, 4, 8};
 
 constexpr int MODEL_NAME_CHARS = 22;
 constexpr int VIRT_NAME_CHARS = VIRT_NAME_LEN - 1;
@@ -934,6 +933,7 @@ int CONFIG_ReadModel(int model_num) {
     if (!ELEM_USED(Model.layout.elements[0])) CONFIG_ReadLayout(LAYOUT_DEFAULT);
     if (!PROTOCOL_HasPowerAmp(Model.protocol)) Model.tx_power = TXPOWER_150mW;
     MIXER_SetMixers(nullptr, 0);
+    // Models of old were written in the EATRG order; "automap" moves them to the protocol's.
     if (state.automap) RemapChannelsForProtocol(EATRG);
     TIMER_Init();
     MIXER_RegisterTrimButtons();
@@ -985,6 +985,7 @@ bool CONFIG_ReadTemplate(const char *file) {
     clear_model(0);
     start_read();
     if (CONFIG_IniParse(path, model_handler, nullptr) != 0) return false;
+    // Models of old were written in the EATRG order; "automap" moves them to the protocol's.
     if (state.automap) RemapChannelsForProtocol(EATRG);
     MIXER_RegisterTrimButtons();
     STDMIXER_Preset();

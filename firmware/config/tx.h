@@ -30,6 +30,9 @@ struct CountDownTimerSettings {
 
 enum { NUM_TX_MODULES = 5, NUM_STICK_CALIBRATIONS = 6 };
 
+// Bits of `extra_hardware`.
+constexpr uint8_t EXTRA_FORCE_MODULES = 0x02; // keep modules whose start-up probe failed
+
 // Every byte is deterministic (explicit reserved bytes, no padding) because the record is compared
 // by the CRC of its raw bytes.
 struct TransmitterRecord {

@@ -30,7 +30,6 @@ enum : uint8_t {
     STATE_MODULE_DIALOG = 0x10,
 };
 // The hardware file's "force" key: keep modules that fail their probe.
-constexpr uint8_t EXTRA_FORCE_MODULES = 0x02;
 // The sticks moved once elevator and aileron together travelled more than 15 % of 20000.
 constexpr int32_t STICKS_MOVED_THRESHOLD = 3000;
 // Safety limits in percent.

@@ -37,14 +37,18 @@ export ASAN_OPTIONS=detect_leaks=0
 "$emu" --root "$work" >"$work/emu.log" 2>&1 &
 emu_pid=$!
 
-win=
-for _ in $(seq 400); do
-  win=$(xdotool search --onlyvisible --pid "$emu_pid" 2>/dev/null | head -n 1)
-  [ -n "$win" ] && break
-  sleep 0.025
-done
-[ -n "$win" ] || fail "no window appeared: $(cat "$work/emu.log")"
-xdotool windowfocus --sync "$win" || fail "cannot focus the window"
+# Waits for the window of process $1 (in $win) and gives it the keyboard focus.
+find_window() {
+  win=
+  for _ in $(seq 400); do
+    win=$(xdotool search --onlyvisible --pid "$1" 2>/dev/null | head -n 1)
+    [ -n "$win" ] && break
+    sleep 0.025
+  done
+  [ -n "$win" ] || fail "no window appeared: $(cat "$2")"
+  xdotool windowfocus --sync "$win" || fail "cannot focus the window"
+}
+find_window "$emu_pid" "$work/emu.log"
 sleep 0.5 # start-up: the sticks are centred on the first loop pass
 
 shot() { import -window "$win" "$1" || fail "screenshot failed"; }
@@ -104,14 +108,7 @@ trim=$(awk '/^\[trim1\]/ {t = 1; next} /^\[/ {t = 0} t && /^value=/ {split(subst
 mkdir -p "$work/usb"
 "$emu" --root "$work/usb" >"$work/usb.log" 2>&1 &
 emu_pid=$!
-win=
-for _ in $(seq 400); do
-  win=$(xdotool search --onlyvisible --pid "$emu_pid" 2>/dev/null | head -n 1)
-  [ -n "$win" ] && break
-  sleep 0.025
-done
-[ -n "$win" ] || fail "no window in USB mode: $(cat "$work/usb.log")"
-xdotool windowfocus --sync "$win" || fail "cannot focus the USB-mode window"
+find_window "$emu_pid" "$work/usb.log"
 sleep 0.5
 shot "$work/usb.png"
 printf 'wait 500\npng %s\n' "$work/usb_headless.png" | "$emu" --headless --root "$work/usb" >/dev/null 2>&1 \

@@ -20,35 +20,13 @@
 #include "firmware/gui/gui.h"
 #include "firmware/lcd/lcd.h"
 #include "firmware/target.h"
+#include "firmware/lcd/lcd_frame.h"
 
 namespace guitest {
 
-inline std::string source_dir() {
-    const char *d = getenv("QV_SOURCE_DIR");
-    return d ? d : ".";
-}
-
-// The frame as 64 lines of 128 characters, '#' lit and '.' background.
-inline std::string frame_text() {
-    std::string s;
-    for (unsigned y = 0; y < LCD_HEIGHT; y++) {
-        for (unsigned x = 0; x < LCD_WIDTH; x++)
-            s += LCD_PixelLit(x, y) ? '#' : '.';
-        s += '\n';
-    }
-    return s;
-}
-
-// The lit pixels of a screen area as rows of '#' and '.'.
-inline std::string area(unsigned x, unsigned y, unsigned w, unsigned h) {
-    std::string s;
-    for (unsigned r = 0; r < h; r++) {
-        for (unsigned c = 0; c < w; c++)
-            s += LCD_PixelLit(x + c, y + r) ? '#' : '.';
-        s += '\n';
-    }
-    return s;
-}
+using lcdtest::area;
+using lcdtest::frame_text;
+using lcdtest::source_dir;
 
 inline unsigned lit_in(unsigned x, unsigned y, unsigned w, unsigned h) {
     unsigned n = 0;
@@ -64,18 +42,7 @@ inline void expect_frame(const std::string &name) {
     if (const char *dir = getenv("GUI_PNG_DIR"))
         PNG_WriteRGB((std::string(dir) + "/" + name + ".png").c_str(), LCD_ScaleFrame(), 2 * LCD_WIDTH,
                      2 * LCD_HEIGHT);
-    const std::string path = source_dir() + "/tests/fixtures/gui/" + name + ".frame";
-    const std::string actual = frame_text();
-    const char *rebase = getenv("REBASELINE");
-    if (rebase && std::string(rebase) == "1") {
-        std::ofstream(path) << actual;
-        return;
-    }
-    std::ifstream in(path);
-    ASSERT_TRUE(in) << "no golden frame " << path << " (run with REBASELINE=1 to create it)";
-    std::stringstream expected;
-    expected << in.rdbuf();
-    EXPECT_EQ(expected.str(), actual) << "frame differs from " << path;
+    lcdtest::expect_golden(source_dir() + "/tests/fixtures/gui/" + name + ".frame");
 }
 
 // A cleared screen over the bundled tree (for its fonts) with a display style set here, so that

@@ -34,9 +34,8 @@ inline std::string source_dir() {
 
 inline std::string fixture(const std::string &name) { return source_dir() + "/tests/fixtures/lcd/" + name; }
 
-// Compares the frame with tests/fixtures/lcd/NAME.frame (REBASELINE=1 rewrites it).
-inline void expect_frame(const std::string &name) {
-    const std::string path = fixture(name + ".frame");
+// Compares the frame with the golden frame at `path` (REBASELINE=1 rewrites it).
+inline void expect_golden(const std::string &path) {
     const std::string actual = frame_text();
     const char *rebase = getenv("REBASELINE");
     if (rebase && std::string(rebase) == "1") {
@@ -49,6 +48,9 @@ inline void expect_frame(const std::string &name) {
     expected << in.rdbuf();
     EXPECT_EQ(expected.str(), actual) << "frame differs from " << path;
 }
+
+// Compares the frame with tests/fixtures/lcd/NAME.frame.
+inline void expect_frame(const std::string &name) { expect_golden(fixture(name + ".frame")); }
 
 // The lit pixels of a screen area as rows of '#' and '.'.
 inline std::string area(unsigned x, unsigned y, unsigned w, unsigned h) {
