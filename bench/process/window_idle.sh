@@ -5,14 +5,10 @@ set -euo pipefail
 emu=$(realpath "$1")
 seconds=${IDLE_SECONDS:-20}
 repo=$(cd "$(dirname "$0")/../.." && pwd)
-for n in $(seq 150 190); do
-  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { display=":$n"; break; }
-done
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null; [ -n "${pid:-}" ] && kill $pid 2>/dev/null' EXIT
-export DISPLAY=$display
-for _ in $(seq 200); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.025; done
+work=$(mktemp -d)
+. "$repo/tests/window/xvfb.sh"
+start_xvfb "$work" || { echo "Xvfb did not start"; exit 1; }
+trap 'kill $xvfb_pid 2>/dev/null; [ -n "${pid:-}" ] && kill $pid 2>/dev/null; rm -rf "$work"' EXIT
 "$emu" --root "$repo" >/dev/null 2>&1 &
 pid=$!
 sleep 2

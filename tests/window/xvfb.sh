@@ -1,0 +1,20 @@
+# Sourced by the window test and the window benchmark.
+# start_xvfb DIR: starts Xvfb on a display number it picks itself (so parallel runs never race
+# for one), sets xvfb_pid and exports DISPLAY; its files go to DIR. Fails when it does not start.
+start_xvfb() {
+  local dir=$1
+  : >"$dir/xvfb.display"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/xvfb.display" >"$dir/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 400); do
+    [ -s "$dir/xvfb.display" ] && break
+    sleep 0.025
+  done
+  [ -s "$dir/xvfb.display" ] || return 1
+  export DISPLAY=":$(head -n 1 "$dir/xvfb.display" | tr -d '[:space:]')"
+  for _ in $(seq 200); do
+    xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
+    sleep 0.025
+  done
+  return 1
+}
