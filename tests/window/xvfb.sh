@@ -1,10 +1,11 @@
 # Sourced by the window test and the window benchmark.
 # start_xvfb DIR: starts Xvfb on a display number it picks itself (so parallel runs never race
-# for one), sets xvfb_pid and exports DISPLAY; its files go to DIR. Fails when it does not start.
+# for one) and without the reset after its last client leaves (a new client could not connect
+# during it), sets xvfb_pid and exports DISPLAY; its files go to DIR. Fails when it does not start.
 start_xvfb() {
   local dir=$1
   : >"$dir/xvfb.display"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/xvfb.display" >"$dir/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$dir/xvfb.display" >"$dir/xvfb.log" 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 400); do
     [ -s "$dir/xvfb.display" ] && break
