@@ -26,6 +26,11 @@ struct HeldKey {
 };
 HeldKey held[16];
 
+// Key presses shorter than one loop pass (a press and its release handled in the same pass of the
+// toolkit's event processing, as under load) must not be lost: buttons pressed since the last scan,
+// and the releases that wait for that scan.
+uint32_t unseen, deferred_up;
+
 int get_button(int code, bool shift) {
     if (shift && code > 0x60)
         code -= 0x20;
@@ -158,6 +163,7 @@ void KEYS_Down(const char *text, int key, bool shift) {
         button = get_button(key, shift);
     if (button) {
         gui.buttons |= 1u << (button - 1);
+        unseen |= 1u << (button - 1);
         remember(key, button);
         return;
     }
@@ -170,19 +176,24 @@ void KEYS_Down(const char *text, int key, bool shift) {
 }
 
 void KEYS_Up(int key, bool shift) {
+    uint32_t up = 0;
     const int button = get_button(key, shift);
     if (button)
-        gui.buttons &= ~(1u << (button - 1));
+        up |= 1u << (button - 1);
     for (auto &h : held)
         if (h.key == key && h.key) {
-            gui.buttons &= ~(1u << (h.button - 1));
+            up |= 1u << (h.button - 1);
             h = {0, 0};
         }
+    // A press the firmware has not scanned yet is released only after its next scan.
+    deferred_up |= up & unseen;
+    gui.buttons &= ~(up & ~unseen);
 }
 
 void CHAN_ClearState() {
     memset(&gui, 0, sizeof(gui));
     memset(held, 0, sizeof(held));
+    unseen = deferred_up = 0;
 }
 
 void set_stick_positions() {
@@ -195,7 +206,13 @@ void set_stick_positions() {
         gui.analog[SLOT_LEFT_V] = 0;
 }
 
-uint32_t ScanButtons() { return gui.buttons; }
+uint32_t ScanButtons() {
+    const uint32_t buttons = gui.buttons;
+    unseen = 0;
+    gui.buttons &= ~deferred_up;
+    deferred_up = 0;
+    return buttons;
+}
 
 int PWR_CheckPowerSwitch() {
     HOST().poll();

@@ -311,13 +311,20 @@ void hl_sleep() {
 
 // Handles the key events that are due without letting time pass, like the toolkit's check for
 // pending events: a firmware loop that busy-waits for a key sees the script's keys.
+// At the end of the script the run ends here too, so that a loop waiting for a key that never
+// comes does not run for ever.
 void hl_poll() {
     if (!script_started)
         return;
     while (!wait_left) {
-        if (!actions.empty())
+        if (!actions.empty()) {
             take_action();
-        else if (next_command(true) != Next::QUEUED)
+            continue;
+        }
+        const Next next = next_command(true);
+        if (next == Next::END)
+            finish(0);
+        if (next == Next::DEFERRED)
             return;
     }
 }

@@ -45,3 +45,11 @@ extern TelemetryRecord Telemetry;
 void TELEMETRY_SetType(int code);
 int TELEMETRY_Type();
 void TELEMETRY_SetUpdated(unsigned id);
+
+// ---- used by the main page; not built yet ---------------------------------------------------------
+int32_t TELEMETRY_GetValue(unsigned id);
+// Display text of a value id's current value, written into buffer (at least 24 bytes).
+const char *TELEMETRY_GetValueStr(char *buffer, unsigned id);
+bool TELEMETRY_HasAlarm(unsigned id);
+// Whether value id (255: any) was written since the last latch.
+bool TELEMETRY_IsUpdated(unsigned id);

@@ -1,13 +1,153 @@
-// The page table, page switching and menus.
+// The page table, page switching, key routing, the title header, the menus and the storage that
+// all pages share.
 #pragma once
+#include <cstdint>
+
+#include "gui/gui.h"
+#include "config/model.h"
+
 void PAGE_Init();
 void PAGE_Event();
 void PAGE_Test();
 
-// ---- used by the model file and the layouts; not built yet ---------------------------------------
 enum { PAGE_COUNT = 29 }; // page ids 0..28
-// Title of a page id; "None" for 0 and 1.
+enum PageId : uint8_t {
+    PAGEID_MAIN = 0,
+    PAGEID_MENU,
+    PAGEID_REVERSE,
+    PAGEID_DREXP,
+    PAGEID_SUBTRIM,
+    PAGEID_TRAVELADJ,
+    PAGEID_THROCURVES,
+    PAGEID_PITCURVES,
+    PAGEID_THROHOLD,
+    PAGEID_GYROSENSE,
+    PAGEID_SWASH,
+    PAGEID_FAILSAFE,
+    PAGEID_SWITCHASSIGN,
+    PAGEID_MIXER,
+    PAGEID_MODELCFG,
+    PAGEID_TIMER,
+    PAGEID_SETTIMER,
+    PAGEID_TELEMCFG,
+    PAGEID_TRIM,
+    PAGEID_DATALOG,
+    PAGEID_MAINCFG,
+    PAGEID_TXCFG,
+    PAGEID_TELEMMON,
+    PAGEID_CHANMON,
+    PAGEID_RANGE,
+    PAGEID_SCANNER,
+    PAGEID_ABOUT,
+    PAGEID_USB,
+    PAGEID_SPLASH,
+};
+
+// A page's key handler: the button mask, the event flags and the user data; nonzero when consumed.
+using PageActionCB = unsigned (*)(uint32_t buttons, uint8_t flags, void *data);
+
+// Switches pages: the old page's exit, then the new page's init with the argument narrowed to a
+// signed byte. Ignored while the page is modal or a dialog is open, and for unknown ids.
+void PAGE_ChangeByID(unsigned id, int argument);
+uint8_t PAGE_SetModal(uint8_t value); // returns the previous value
+uint8_t PAGE_GetModal();
+void PAGE_SetActionCB(PageActionCB handler);
+uint8_t PAGE_GetID();
+// Title of a page id, translated; "None" for 0, 1 and unknown ids.
 const char *PAGE_GetName(unsigned page);
+unsigned PAGE_GetStartPage();
+unsigned PAGE_GetNumPages();
+// Whether a page may be chosen as a quick page with the model's mixer mode.
+bool PAGE_IsValid(unsigned page);
+void PAGE_ShowHeader(const char *title);
+void PAGE_ShowHeader_SetLabel(const char *(*label_cb)(guiObject *obj, const void *data), void *data);
+void PAGE_RemoveHeader();
+// Removes every object (when there is any), clears gui_objs and stops a running long press.
+void PAGE_RemoveAllObjects();
+// The quick-page keys: long Up and Down step through the main page and the model's quick pages.
+unsigned PAGE_QuickPage(uint32_t buttons, uint8_t flags);
+void PAGE_ChangeQuick(int direction);
+// 1 when the protocol has telemetry on; else the reason as text in buffer and 0.
+int PAGE_TelemStateCheck(char *buffer, unsigned size);
+// Exit (press or long press) back to the menu the page came from; releases consumed.
+unsigned PAGE_DefaultExitAction(uint32_t buttons, uint8_t flags, void *data);
+
+// The line height and header height of the display file.
+unsigned PAGE_LineHeight();
+unsigned PAGE_HeaderHeight();
+
+// ---- pages ---------------------------------------------------------------------------------------
+void PAGE_MenuInit(int8_t argument);
+void PAGE_MenuExit();
+void PAGE_MainInit(int8_t argument);
+void PAGE_MainEvent();
+void PAGE_MainExit();
+void PAGE_SplashInit(int8_t argument);
+void PAGE_SplashEvent();
+void PAGE_SplashExit();
+void PAGE_USBInit(int8_t argument);
+void PAGE_USBEvent();
+void PAGE_USBExit();
+void PAGE_AboutInit(int8_t argument);
+// Title header and Exit only: every page whose own issue is still open (see pages.cpp).
+void PAGE_PendingInit(int8_t argument);
+
+// ---- main page helpers shared with the layout editor --------------------------------------------
+void GetElementSize(unsigned kind, uint16_t *width, uint16_t *height);
+// Rectangle of element idx; 0 at the end of the list.
+int GetWidgetLoc(const LayoutElement *elem, uint16_t *x, uint16_t *y, uint16_t *w, uint16_t *h);
+void AdjustIconSize(uint16_t *x, uint16_t *y, uint16_t *w, uint16_t *h);
+int MAINPAGE_FindNextElem(unsigned kind, int start);
+// Strip file and x offset of a toggle icon code (fallback: icon 0 of the first strip).
+const char *TGLICO_GetImage(unsigned code, uint16_t *x_off);
+
 // Name of a main-page box source (timer, telemetry value, or source - 32) in its file form, written
 // into buffer (at least 24 bytes).
 const char *GetBoxSourceReal(char *buffer, unsigned box_source);
+
+// ---- shared page storage ---------------------------------------------------------------------------
+enum { MENU_MAX_ROWS = 8 }; // rows of a menu on screen at once
+
+struct MainPageState {
+    uint16_t battery;        // last battery reading shown, mV
+    int32_t elem[NUM_ELEMS]; // last value drawn per element
+    uint8_t battery_alarm;   // the battery label is inverted
+};
+union PageMem {
+    MainPageState main;
+};
+extern PageMem pagemem;
+
+union MainElementObj {
+    guiLabel box;
+    guiImage image;
+    guiBarGraph bar;
+};
+struct MainPageObjs {
+    guiLabel name;
+    MainElementObj elem[NUM_ELEMS];
+};
+struct MenuObjs {
+    guiScrollable scrollable;
+    guiLabel idx[MENU_MAX_ROWS];
+    guiLabel name[MENU_MAX_ROWS];
+};
+struct SplashObjs {
+    guiImage image;
+    guiLabel version;
+};
+struct UsbObjs {
+    guiLabel text;
+};
+struct AboutObjs {
+    guiLabel line[3];
+};
+union GuiObjs {
+    MainPageObjs mainpage;
+    MenuObjs menu;
+    SplashObjs splash;
+    UsbObjs usb;
+    AboutObjs about;
+};
+extern GuiObjs gui_objs;
+extern LabelDesc labelDesc;

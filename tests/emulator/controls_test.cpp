@@ -74,7 +74,16 @@ TEST_F(Controls, EveryButtonHasItsKey) {
 
 TEST_F(Controls, ReleasingTheLetterAfterShiftStillReleasesTheTrim) {
     KEYS_Down("Q", 'q', true);
+    EXPECT_EQ(ScanButtons(), 1u << 1);
     KEYS_Up('q', false); // Shift was let go first
+    EXPECT_EQ(ScanButtons(), 0u);
+}
+
+TEST_F(Controls, APressShorterThanOneScanIsStillSeen) {
+    KEYS_Down("\r", KEY_RETURN, false);
+    KEYS_Up(KEY_RETURN, false); // released before the firmware scanned the buttons
+    EXPECT_EQ(ScanButtons(), 1u << 12);
+    EXPECT_EQ(ScanButtons(), 0u);
     EXPECT_EQ(ScanButtons(), 0u);
 }
 

@@ -71,3 +71,19 @@ TEST(Headless, InterruptWorkDoesNotNest) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Headless, TheEndOfTheScriptEndsALoopWaitingForAKey) {
+    static const char text[] = "wait 150\n";
+    EXPECT_EXIT(
+        {
+            HEADLESS_Install(fmemopen(const_cast<char *>(text), strlen(text), "r"), nullptr);
+            CLOCK_Init();
+            PWR_Sleep();
+            wait_press(); // no key comes: the run ends when the script does
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+} // namespace

@@ -3,7 +3,7 @@
 #
 # The run happens in a fresh temporary directory holding a copy of the bundled file tree (or of
 # the tree named by a "# tree: DIR" line, DIR relative to tests/, that stands for filesystem/ and
-# so holds voza7d-256/).
+# so holds voza7d-256/), with the files of an optional "# overlay: DIR" tree copied over it.
 # The compared text is the standard output, then "--- stderr" and the standard error when there
 # was any, then "--- exit N" when the status was not 0, then for each "# file: PATH" line of the
 # script (PATH inside the tree) "--- file PATH" and the file's content, or "--- missing PATH".
@@ -22,6 +22,9 @@ t=$(grep -m1 '^# tree: ' "$script" | sed 's/^# tree: //') || true
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp -r "$tree" "$work/filesystem"
+# "# overlay: DIR" (relative to tests/, holding voza7d-256/) copies its files over the tree.
+o=$(grep -m1 '^# overlay: ' "$script" | sed 's/^# overlay: //') || true
+[ -n "${o:-}" ] && cp -r "$tests/$o/." "$work/filesystem/"
 (cd "$work" && "$emu" --headless --script "$script" >"$work/stdout" 2>"$work/stderr")
 status=$?
 

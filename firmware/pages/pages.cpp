@@ -1,0 +1,222 @@
+// The page table, the page switch, the routing of the navigation keys to the page shown, the title
+// header, the quick-page cycle and the storage all pages share.
+#include "pages.h"
+
+#include <cstring>
+
+#include "buttons.h"
+#include "misc.h"
+#include "target.h"
+#include "tfp_printf.h"
+#include "config/language.h"
+#include "config/model.h"
+#include "protocol/protocol.h"
+
+PageMem pagemem;
+GuiObjs gui_objs;
+LabelDesc labelDesc;
+
+namespace {
+
+struct PageDef {
+    void (*init)(int8_t argument);
+    void (*event)();
+    void (*exit)();
+    const char *title;
+};
+
+// Indexed by page id. The pages whose issues are still open show only their title header and go
+// back with Exit (PAGE_PendingInit): Reverse ... Switch assignment (2-12), Mixer (13), Model setup
+// (14), Timers (15), Set permanent timer (16), Telemetry config (17), Trims (18), Datalog (19),
+// Main page config (20), Transmitter config (21), Telemetry monitor (22), Channel monitor (23),
+// Range Test (24), Scanner (25). This table is the one list of them.
+constexpr PageDef pages[PAGE_COUNT] = {
+    {PAGE_MainInit, PAGE_MainEvent, PAGE_MainExit, _tr_noop("Main page")},
+    {PAGE_MenuInit, nullptr, PAGE_MenuExit, ""},
+    {PAGE_PendingInit, nullptr, nullptr, _tr_noop("Reverse")},
+    {PAGE_PendingInit, nullptr, nullptr, _tr_noop("D/R & Exp")},
+    {PAGE_PendingInit, nullptr, nullptr, _tr_noop("Subtrim")},
+    {PAGE_PendingInit, nullptr, nullptr, _tr_noop("Travel adjust")},
+    {PAGE_PendingInit, nullptr, nullptr, _tr_noop("Throttle curves")},
+    {PAGE_PendingInit, nullptr, nullptr, _tr_noop("Pitch curves")},
+    {PAGE_PendingInit, nullptr, nullptr, _tr_noop("Throttle hold")},
+    {PAGE_PendingInit, nullptr, nullptr, _tr_noop("Gyro sense")},
+    {PAGE_PendingInit, nullptr, nullptr, _tr_noop("Swash")},
+    {PAGE_PendingInit, nullptr, nullptr, _tr_noop("Fail-safe")},
+    {PAGE_PendingInit, nullptr, nullptr, _tr_noop("Switch assignment")},
+    {PAGE_PendingInit, nullptr, nullptr, _tr_noop("Mixer")},
+    {PAGE_PendingInit, nullptr, nullptr, _tr_noop("Model setup")},
+    {PAGE_PendingInit, nullptr, nullptr, _tr_noop("Timers")},
+    {PAGE_PendingInit, nullptr, nullptr, _tr_noop("Set permanent timer")},
+    {PAGE_PendingInit, nullptr, nullptr, _tr_noop("Telemetry config")},
+    {PAGE_PendingInit, nullptr, nullptr, _tr_noop("Trims")},
+    {PAGE_PendingInit, nullptr, nullptr, _tr_noop("Datalog")},
+    {PAGE_PendingInit, nullptr, nullptr, _tr_noop("Main page config")},
+    {PAGE_PendingInit, nullptr, nullptr, _tr_noop("Transmitter config")},
+    {PAGE_PendingInit, nullptr, nullptr, _tr_noop("Telemetry monitor")},
+    {PAGE_PendingInit, nullptr, nullptr, _tr_noop("Channel monitor")},
+    {PAGE_PendingInit, nullptr, nullptr, _tr_noop("Range Test")},
+    {PAGE_PendingInit, nullptr, nullptr, _tr_noop("Scanner")},
+    {PAGE_AboutInit, nullptr, nullptr, _tr_noop("About Quorvanta")},
+    {PAGE_USBInit, PAGE_USBEvent, PAGE_USBExit, _tr_noop("USB")},
+    {PAGE_SplashInit, PAGE_SplashEvent, PAGE_SplashExit, _tr_noop("Welcome")},
+};
+
+constexpr uint32_t NAV_KEYS = CHAN_ButtonMask(BUT_LEFT) | CHAN_ButtonMask(BUT_RIGHT) |
+                              CHAN_ButtonMask(BUT_DOWN) | CHAN_ButtonMask(BUT_UP) |
+                              CHAN_ButtonMask(BUT_ENTER) | CHAN_ButtonMask(BUT_EXIT);
+
+uint8_t cur_page;
+uint8_t modal;
+uint8_t quick_page_enabled;
+PageActionCB ActionCB;
+ButtonAction button_action;
+guiLabel headerLabel;
+
+unsigned page_action_cb(uint32_t buttons, uint8_t flags, void *data) {
+    if (GUI_IsModal()) return 0;
+    if (quick_page_enabled && PAGE_QuickPage(buttons, flags)) return 1;
+    return ActionCB ? ActionCB(buttons, flags, data) : 0;
+}
+
+// A quick page slot holds a page when it names a page other than the main page and the menu.
+bool quick_set(unsigned slot) {
+    const unsigned page = Model.layout.quickpage[slot];
+    return page > PAGEID_MENU && page < PAGE_COUNT;
+}
+
+} // namespace
+
+void PAGE_Init() {
+    cur_page = PAGEID_MAIN;
+    modal = 0;
+    PAGE_RemoveAllObjects();
+    ActionCB = nullptr;
+    BUTTON_RegisterCallback(&button_action, NAV_KEYS,
+                            BUTTON_PRESS | BUTTON_RELEASE | BUTTON_LONGPRESS | BUTTON_PRIORITY,
+                            page_action_cb, nullptr);
+    PAGE_ChangeByID(PAGEID_SPLASH, 0);
+    labelDesc = LabelDesc{};
+    labelDesc.font = Display.font[DEFAULT_FONT].font;
+    labelDesc.style = LABEL_LEFT;
+    labelDesc.font_color = labelDesc.fill_color = labelDesc.outline_color = 0xFFFF;
+}
+
+void PAGE_Event() {
+    if (pages[cur_page].event) pages[cur_page].event();
+}
+
+// Ends a running range test (restoring the model's transmit power) before the settings are saved.
+void PAGE_Test() {
+    if (cur_page != PAGEID_RANGE) return;
+    if (pages[PAGEID_RANGE].exit) pages[PAGEID_RANGE].exit();
+    pages[PAGEID_RANGE].init(0);
+}
+
+void PAGE_ChangeByID(unsigned id, int argument) {
+    if (modal || GUI_IsModal() || id >= PAGE_COUNT) return;
+    if (pages[cur_page].exit) pages[cur_page].exit();
+    cur_page = static_cast<uint8_t>(id);
+    BUTTON_InterruptLongPress();
+    if (pages[id].init == PAGE_MainInit)
+        quick_page_enabled = 1;
+    else if (pages[id].init == PAGE_MenuInit)
+        quick_page_enabled = 0;
+    PAGE_RemoveAllObjects();
+    pages[id].init(static_cast<int8_t>(argument));
+}
+
+uint8_t PAGE_SetModal(uint8_t value) {
+    const uint8_t old = modal;
+    modal = value;
+    return old;
+}
+uint8_t PAGE_GetModal() { return modal; }
+void PAGE_SetActionCB(PageActionCB handler) { ActionCB = handler; }
+uint8_t PAGE_GetID() { return cur_page; }
+
+const char *PAGE_GetName(unsigned page) {
+    if (page <= PAGEID_MENU || page >= PAGE_COUNT) return _tr("None");
+    return _tr(pages[page].title);
+}
+unsigned PAGE_GetStartPage() { return 1; }
+unsigned PAGE_GetNumPages() { return PAGE_COUNT; }
+
+bool PAGE_IsValid(unsigned page) {
+    if (page >= PAGE_COUNT || page == PAGEID_SPLASH) return false;
+    if (Model.mixer_mode == MIXER_STANDARD) return page != PAGEID_MIXER;
+    return page < PAGEID_REVERSE || page > PAGEID_SWITCHASSIGN;
+}
+
+unsigned PAGE_LineHeight() { return Display.metrics.line_height; }
+unsigned PAGE_HeaderHeight() { return Display.metrics.header_height; }
+
+void PAGE_ShowHeader(const char *title) {
+    LabelDesc desc = Display.font[DEFAULT_FONT];
+    desc.style = LABEL_UNDERLINE;
+    GUI_CreateLabelBox(&headerLabel, 0, 0, LCD_WIDTH, PAGE_HeaderHeight(), &desc, nullptr, nullptr, title);
+}
+// The header on this screen has no exit button and is never removed on its own.
+void PAGE_ShowHeader_SetLabel(const char *(*)(guiObject *, const void *), void *) {}
+void PAGE_RemoveHeader() {}
+
+void PAGE_RemoveAllObjects() {
+    if (GUI_IsEmpty()) return;
+    GUI_RemoveAllObjects();
+    memset(&gui_objs, 0, sizeof(gui_objs));
+    BUTTON_InterruptLongPress();
+}
+
+unsigned PAGE_QuickPage(uint32_t buttons, uint8_t flags) {
+    if (!(flags & BUTTON_LONGPRESS)) return 0;
+    if (buttons & CHAN_ButtonMask(BUT_UP)) {
+        PAGE_ChangeQuick(1);
+        return 1;
+    }
+    if (buttons & CHAN_ButtonMask(BUT_DOWN)) {
+        PAGE_ChangeQuick(-1);
+        return 1;
+    }
+    return 0;
+}
+
+void PAGE_ChangeQuick(int direction) {
+    unsigned pos = 0;
+    for (unsigned i = 1; i <= NUM_QUICKPAGES; i++)
+        if (quick_set(i - 1) && Model.layout.quickpage[i - 1] == cur_page) {
+            pos = i;
+            break;
+        }
+    const unsigned step = direction > 0 ? 1 : NUM_QUICKPAGES;
+    do
+        pos = (pos + step) % (NUM_QUICKPAGES + 1);
+    while (pos && !quick_set(pos - 1));
+    if (pos == 0)
+        PAGE_ChangeByID(PAGEID_MAIN, 0);
+    else
+        PAGE_ChangeByID(Model.layout.quickpage[pos - 1], 0);
+}
+
+int PAGE_TelemStateCheck(char *buffer, unsigned size) {
+    const int state = PROTOCOL_GetTelemetryState();
+    if (state != 0 && state != 255) return 1;
+    tfp_snprintf(buffer, size, "%s%s%s", _tr("Telemetry"), "\n",
+                 state == 255 ? _tr("is not supported") : _tr("is turned off"));
+    return 0;
+}
+
+unsigned PAGE_DefaultExitAction(uint32_t buttons, uint8_t flags, void *) {
+    if (flags & BUTTON_RELEASE) return 1;
+    if ((buttons & CHAN_ButtonMask(BUT_EXIT)) && (flags & (BUTTON_PRESS | BUTTON_LONGPRESS))) {
+        PAGE_ChangeByID(PAGEID_MENU, -1);
+        return 1;
+    }
+    return 0;
+}
+
+void PAGE_PendingInit(int8_t) {
+    PAGE_SetModal(0);
+    PAGE_SetActionCB(PAGE_DefaultExitAction);
+    PAGE_RemoveAllObjects();
+    PAGE_ShowHeader(PAGE_GetName(cur_page));
+}
