@@ -13,6 +13,7 @@
 #include "firmware/config/tx.h"
 #include "firmware/music.h"
 #include "firmware/target.h"
+#include "tests/sound_front_end.h"
 
 namespace {
 
@@ -43,14 +44,6 @@ void fake_start(unsigned msec, uint16_t (*next)()) {
 void fake_stop() {}
 
 const HostSound fake_sound = {fake_init, fake_set_frequency, fake_start, fake_stop};
-uint32_t zero_ms() { return 0; }
-// A front end with only a clock and a sound back end.
-HostFrontEnd front_end_with(uint32_t (*now_ms)(), const HostSound *sound) {
-    HostFrontEnd fe{};
-    fe.now_ms = now_ms;
-    fe.sound = sound;
-    return fe;
-}
 const HostFrontEnd front_end = front_end_with(zero_ms, &fake_sound);
 
 void remove_work_dir() {

@@ -13,18 +13,12 @@
 #include "emulator/host.h"
 #include "emulator/sound.h"
 #include "firmware/target.h"
+#include "tests/sound_front_end.h"
 
 namespace {
 
 uint32_t fake_now;
 uint32_t now() { return fake_now; }
-// A front end with only a clock and a sound back end.
-HostFrontEnd front_end_with(uint32_t (*now_ms)(), const HostSound *sound) {
-    HostFrontEnd fe{};
-    fe.now_ms = now_ms;
-    fe.sound = sound;
-    return fe;
-}
 const HostFrontEnd portaudio_front_end = front_end_with(now, &SOUND_PortAudio);
 
 // A tune for the generator: each step sets a tone and returns its length, as the firmware does.

@@ -18,17 +18,10 @@
 #include "firmware/config/tx.h"
 #include "firmware/music.h"
 #include "firmware/target.h"
+#include "tests/sound_front_end.h"
 
 namespace {
 
-uint32_t zero_ms() { return 0; }
-// A front end with only a clock and a sound back end.
-HostFrontEnd front_end_with(uint32_t (*now_ms)(), const HostSound *sound) {
-    HostFrontEnd fe{};
-    fe.now_ms = now_ms;
-    fe.sound = sound;
-    return fe;
-}
 const HostFrontEnd front_end = front_end_with(zero_ms, &SOUND_PortAudio);
 
 struct Note {

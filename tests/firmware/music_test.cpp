@@ -14,6 +14,7 @@
 #include "firmware/config/tx.h"
 #include "firmware/music.h"
 #include "firmware/target.h"
+#include "tests/sound_front_end.h"
 
 namespace {
 
@@ -31,14 +32,6 @@ void fake_start(unsigned msec, uint16_t (*next_note)()) {
 void fake_stop() { calls.push_back("stop"); }
 
 const HostSound fake_sound = {fake_init, fake_set_frequency, fake_start, fake_stop};
-uint32_t zero_ms() { return 0; }
-// A front end with only a clock and a sound back end.
-HostFrontEnd front_end_with(uint32_t (*now_ms)(), const HostSound *sound) {
-    HostFrontEnd fe{};
-    fe.now_ms = now_ms;
-    fe.sound = sound;
-    return fe;
-}
 const HostFrontEnd front_end = front_end_with(zero_ms, &fake_sound);
 
 class Music : public ::testing::Test {

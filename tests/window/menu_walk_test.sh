@@ -32,14 +32,7 @@ export ASAN_OPTIONS=detect_leaks=0
 "$emu" --root "$work" >"$work/emu.log" 2>&1 &
 emu_pid=$!
 
-win=
-for _ in $(seq 400); do
-  win=$(xdotool search --onlyvisible --pid "$emu_pid" 2>/dev/null | head -n 1)
-  [ -n "$win" ] && break
-  sleep 0.025
-done
-[ -n "$win" ] || fail "no window appeared: $(cat "$work/emu.log")"
-xdotool windowfocus --sync "$win" || fail "cannot focus the window"
+find_window "$emu_pid" "$work/emu.log"
 sleep 0.5
 
 same() { compare -metric AE "$1" "$2" null: 2>/dev/null; }

@@ -30,17 +30,6 @@ export ASAN_OPTIONS=detect_leaks=0
 "$emu" --root "$work" >"$work/emu.log" 2>&1 &
 emu_pid=$!
 
-# Waits for the window of process $1 (in $win) and gives it the keyboard focus.
-find_window() {
-  win=
-  for _ in $(seq 400); do
-    win=$(xdotool search --onlyvisible --pid "$1" 2>/dev/null | head -n 1)
-    [ -n "$win" ] && break
-    sleep 0.025
-  done
-  [ -n "$win" ] || fail "no window appeared: $(cat "$2")"
-  xdotool windowfocus --sync "$win" || fail "cannot focus the window"
-}
 find_window "$emu_pid" "$work/emu.log"
 sleep 0.5 # start-up: the sticks are centred on the first loop pass
 

@@ -1,4 +1,4 @@
-# Sourced by the window test and the window benchmark.
+# Sourced by the window tests and the window benchmark.
 # start_xvfb DIR: starts Xvfb on a display number it picks itself (so parallel runs never race
 # for one) and without the reset after its last client leaves (a new client could not connect
 # during it), sets xvfb_pid and exports DISPLAY; its files go to DIR. Fails when it does not start.
@@ -18,4 +18,17 @@ start_xvfb() {
     sleep 0.025
   done
   return 1
+}
+
+# find_window PID LOG: waits for the window of process PID (into $win) and gives it the keyboard
+# focus; on failure calls fail with the process's LOG.
+find_window() {
+  win=
+  for _ in $(seq 400); do
+    win=$(xdotool search --onlyvisible --pid "$1" 2>/dev/null | head -n 1)
+    [ -n "$win" ] && break
+    sleep 0.025
+  done
+  [ -n "$win" ] || fail "no window appeared: $(cat "$2")"
+  xdotool windowfocus --sync "$win" || fail "cannot focus the window"
 }
