@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "firmware/config/model.h"
+#include "firmware/inputs.h"
+#include "firmware/misc.h"
 #include "firmware/config/tx.h"
 #include "firmware/target.h"
 #include "host.h"
@@ -147,15 +149,17 @@ constexpr SwitchWord switch_words[] = {
 };
 constexpr uint32_t DEFAULT_IGNORED_INPUTS = 0x7FFFF860;
 
-const char *const input_labels[30] = {
-    "RIGHT_H", "LEFT_V", "RIGHT_V", "LEFT_H", "AUX4",  "AUX5",  "HOLD0", "HOLD1", "FMODE0", "FMODE1",
-    "SW A0",   "SW A1",  "SW A2",   "SW B0",  "SW B1", "SW B2", "SW C0", "SW C1", "SW C2",  "SW D0",
-    "SW D1",   "SW D2",  "SW E0",   "SW E1",  "SW F0", "SW F1", "SW G0", "SW G1", "SW H0",  "SW H1",
-};
 
 } // namespace
 
-const char *CHAN_InputLabel(int input) { return input >= 1 && input <= 30 ? input_labels[input - 1] : ""; }
+const char *const tx_stick_names[4] = {"RIGHT_H", "LEFT_V", "RIGHT_V", "LEFT_H"};
+
+void CHAN_InputLabel(std::span<char> buffer, int input) {
+    if (input >= 1 && input <= 4)
+        strlcpy(buffer.data(), tx_stick_names[input - 1], buffer.size());
+    else
+        INPUT_SourceName(buffer, static_cast<unsigned>(input));
+}
 
 void KEYS_Down(const char *text, int key, bool shift) {
     int button = text && text[0] ? get_button((unsigned char)text[0], shift) : 0;

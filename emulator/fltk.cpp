@@ -74,7 +74,7 @@ mywin *main_window;
 image_box *image;
 Fl_Output *input_out[NUM_INPUTS];
 Fl_Output *channel_out[NUM_CHANNEL_READOUTS];
-char input_labels[NUM_INPUTS][8];
+char input_labels[NUM_INPUTS][16];
 char channel_labels[NUM_CHANNEL_READOUTS][8];
 
 // The value each readout shows, so that unchanged values cost no formatting.
@@ -126,7 +126,7 @@ void fl_build_window() {
     image_ypos = (WINDOW_H - LCD_BOX_H) / 2;
     image = new image_box(0, image_ypos, LCD_BOX_W, LCD_BOX_H);
     for (int i = 1; i <= NUM_INPUTS; i++) {
-        snprintf(input_labels[i - 1], sizeof input_labels[0], "%s", CHAN_InputLabel(i));
+        CHAN_InputLabel(input_labels[i - 1], i);
         const int x = i <= 15 ? 346 : 486;
         const int y = 5 + 20 * (i <= 15 ? i - 1 : i - 16);
         input_out[i - 1] = make_field(x, y, 60, input_labels[i - 1]);

@@ -132,7 +132,8 @@ void wait_press() { wait_enter(true); }
 void wait_release() { wait_enter(false); }
 
 void Delay(uint32_t count) {
-    for (volatile uint32_t i = 0; i < count; i = i + 1) {
+    for (volatile uint32_t i = 0; i < count;) {
+        i = i + 1;
     }
 }
 

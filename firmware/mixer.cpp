@@ -435,7 +435,7 @@ unsigned MIXER_GetMixers(unsigned dest, Mixer *out, unsigned max) {
 
 bool MIXER_SetMixers(Mixer *mixers, unsigned count) {
     if (!mixers) count = 0;
-    const unsigned dest = count ? mixers[0].dest : NUM_CHANNELS;
+    const unsigned dest = count ? unsigned{mixers[0].dest} : unsigned{NUM_CHANNELS};
     unsigned others = 0;
     for (const Mixer &m : Model.mixers)
         others += m.src && m.dest != dest;

@@ -532,7 +532,7 @@ int ppmin_entry(const char *name, const char *value) {
 // ---- layouts ----------------------------------------------------------------------------------------
 
 unsigned box_source(const char *name) {
-    char text[TELEM_NAME_LEN > SRC_BUF ? TELEM_NAME_LEN : SRC_BUF];
+    char text[unsigned{TELEM_NAME_LEN} > unsigned{SRC_BUF} ? unsigned{TELEM_NAME_LEN} : unsigned{SRC_BUF}];
     if (!*name) return 0;
     for (unsigned t = 0; t < NUM_TIMERS; t++)
         if (name_match(TIMER_Name(text, t), name)) return t + 1;

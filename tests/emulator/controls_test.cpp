@@ -286,12 +286,16 @@ TEST_F(Controls, FirstWatchdogResetCentresOnce) {
 }
 
 TEST_F(Controls, InputLabels) {
-    EXPECT_STREQ(CHAN_InputLabel(1), "RIGHT_H");
-    EXPECT_STREQ(CHAN_InputLabel(4), "LEFT_H");
-    EXPECT_STREQ(CHAN_InputLabel(5), "AUX4");
-    EXPECT_STREQ(CHAN_InputLabel(10), "FMODE1");
-    EXPECT_STREQ(CHAN_InputLabel(13), "SW A2");
-    EXPECT_STREQ(CHAN_InputLabel(30), "SW H1");
+    struct Case {
+        int input;
+        const char *label;
+    };
+    const Case cases[] = {{1, "RIGHT_H"}, {4, "LEFT_H"}, {5, "AUX4"}, {10, "FMODE1"}, {13, "SW A2"}, {30, "SW H1"}};
+    for (const auto &c : cases) {
+        char label[16];
+        CHAN_InputLabel(label, c.input);
+        EXPECT_STREQ(label, c.label) << c.input;
+    }
 }
 
 } // namespace
