@@ -6,8 +6,6 @@
 #include <cstring>
 
 #include "firmware/config/model.h"
-#include "firmware/inputs.h"
-#include "firmware/misc.h"
 #include "firmware/config/tx.h"
 #include "firmware/target.h"
 #include "host.h"
@@ -152,14 +150,6 @@ constexpr uint32_t DEFAULT_IGNORED_INPUTS = 0x7FFFF860;
 
 } // namespace
 
-const char *const tx_stick_names[4] = {"RIGHT_H", "LEFT_V", "RIGHT_V", "LEFT_H"};
-
-void CHAN_InputLabel(std::span<char> buffer, int input) {
-    if (input >= 1 && input <= 4)
-        strlcpy(buffer.data(), tx_stick_names[input - 1], buffer.size());
-    else
-        INPUT_SourceName(buffer, static_cast<unsigned>(input));
-}
 
 void KEYS_Down(const char *text, int key, bool shift) {
     int button = text && text[0] ? get_button((unsigned char)text[0], shift) : 0;

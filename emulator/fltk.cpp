@@ -15,6 +15,8 @@
 
 #include "channels.h"
 #include "firmware/config/language.h"
+#include "firmware/inputs.h"
+#include "firmware/misc.h"
 #include "firmware/mixer.h"
 #include "firmware/target.h"
 #include "host.h"
@@ -172,6 +174,15 @@ const HostFrontEnd window_front_end = {
 };
 
 } // namespace
+
+const char *const tx_stick_names[4] = {"RIGHT_H", "LEFT_V", "RIGHT_V", "LEFT_H"};
+
+void CHAN_InputLabel(std::span<char> buffer, int input) {
+    if (input >= 1 && input <= 4)
+        strlcpy(buffer.data(), tx_stick_names[input - 1], buffer.size());
+    else
+        INPUT_SourceName(buffer, static_cast<unsigned>(input));
+}
 
 bool WINDOW_DisplayAvailable(const char **name) {
     const char *env = getenv("DISPLAY");

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "emulator/channels.h"
+#include "emulator/fltk.h"
 #include "firmware/config/tx.h"
 #include "firmware/target.h"
 
