@@ -15,6 +15,7 @@
 #include "gui/gui.h"
 #include "lcd/lcd.h"
 #include "target.h"
+#include "bench/bench_tree.h"
 
 namespace {
 
@@ -62,13 +63,7 @@ void build_page() {
     static bool built;
     if (built) return;
     built = true;
-    HEADLESS_Install(nullptr, nullptr);
-    const char *src = getenv("QV_SOURCE_DIR");
-    const std::string tree = std::string(src ? src : ".") + "/filesystem/voza7d-256";
-    if (chdir(tree.c_str()) != 0) {
-        fprintf(stderr, "cannot enter %s\n", tree.c_str());
-        exit(1);
-    }
+    enter_bundled_tree();
     const uint8_t font = FONT_GetFromString("small");
     for (auto &f : Display.font) {
         f.font = font;

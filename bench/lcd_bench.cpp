@@ -11,6 +11,7 @@
 #include "emulator/lcd.h"
 #include "lcd/lcd.h"
 #include "target.h"
+#include "bench/bench_tree.h"
 
 namespace {
 
@@ -19,13 +20,7 @@ void enter_tree() {
     static bool entered;
     if (entered) return;
     entered = true;
-    HEADLESS_Install(nullptr, nullptr);
-    const char *src = getenv("QV_SOURCE_DIR");
-    const std::string tree = std::string(src ? src : ".") + "/filesystem/voza7d-256";
-    if (chdir(tree.c_str()) != 0) {
-        fprintf(stderr, "cannot enter %s\n", tree.c_str());
-        exit(1);
-    }
+    enter_bundled_tree();
 }
 
 const char *const LINES[8] = {
