@@ -30,6 +30,30 @@ void armed() {
 void HOST_Install(const HostFrontEnd *fe) { front_end = fe; }
 const HostFrontEnd &HOST() { return *front_end; }
 
+namespace {
+volatile bool run_failed;
+}
+
+void HOST_SaveFailed(const char *path, const char *reason) {
+    run_failed = true;
+    fflush(stdout);
+    fprintf(stderr, "cannot save %s: %s\n", path, reason);
+    fflush(stderr);
+    if (front_end && front_end->save_failed)
+        front_end->save_failed(path, reason);
+}
+
+void HOST_ReportError(const char *message) {
+    run_failed = true;
+    fflush(stdout);
+    fprintf(stderr, "emu_voza7d: %s\n", message);
+    fflush(stderr);
+}
+
+bool HOST_Failed() { return run_failed; }
+int HOST_ExitStatus(int status) { return status == 0 && run_failed ? 1 : status; }
+void HOST_ClearFailures() { run_failed = false; }
+
 void CLOCK_Reset() {
     timer_callback = nullptr;
     timer_enable = 0;

@@ -165,12 +165,22 @@ void fl_lcd_repaint() {
 [[noreturn]] void fl_exit(int status) {
     RTCLOCK_Stop();
     fflush(stdout);
-    std::exit(status);
+    std::exit(HOST_ExitStatus(status));
 }
 
 const HostFrontEnd window_front_end = {
-    RTCLOCK_Now, RTCLOCK_Start, RTCLOCK_Wake, fl_idle, RTCLOCK_Usleep, fl_sleep, fl_poll, fl_build_window,
-    fl_lcd_repaint, fl_exit, &SOUND_PortAudio,
+    .now_ms = RTCLOCK_Now,
+    .start_timer = RTCLOCK_Start,
+    .timer_armed = RTCLOCK_Wake,
+    .idle = fl_idle,
+    .usleep = RTCLOCK_Usleep,
+    .sleep = fl_sleep,
+    .poll = fl_poll,
+    .build_window = fl_build_window,
+    .lcd_repaint = fl_lcd_repaint,
+    .exit = fl_exit,
+    .sound = &SOUND_PortAudio,
+    .save_failed = nullptr,
 };
 
 } // namespace

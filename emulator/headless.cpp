@@ -64,7 +64,7 @@ bool script_started;
 [[noreturn]] void finish(int status) {
     fflush(stdout);
     fflush(stderr);
-    std::exit(status);
+    std::exit(HOST_ExitStatus(status));
 }
 
 [[noreturn]] void script_error(const std::string &what) {
@@ -334,8 +334,18 @@ void hl_lcd_repaint() {}
 [[noreturn]] void hl_exit(int status) { finish(status); }
 
 const HostFrontEnd headless_front_end = {
-    hl_now,  hl_start_timer,  nullptr,        hl_idle, hl_usleep,       hl_sleep,
-    hl_poll, hl_build_window, hl_lcd_repaint, hl_exit, &SOUND_Recorder,
+    .now_ms = hl_now,
+    .start_timer = hl_start_timer,
+    .timer_armed = nullptr,
+    .idle = hl_idle,
+    .usleep = hl_usleep,
+    .sleep = hl_sleep,
+    .poll = hl_poll,
+    .build_window = hl_build_window,
+    .lcd_repaint = hl_lcd_repaint,
+    .exit = hl_exit,
+    .sound = &SOUND_Recorder,
+    .save_failed = nullptr,
 };
 
 } // namespace

@@ -15,6 +15,8 @@
 //   build_window  LCD_Init's window, after the shared state was cleared
 //   lcd_repaint   LCD_ForceUpdate found new drawing: show the frame
 //   exit          end the process with a status
+//   save_failed   a file could not be saved: tell the user (the window's message box); may be
+//                 null (the core always writes `cannot save FILE: REASON` on standard error)
 //   sound         the sound back end behind SOUND_* (PortAudio in the window, a note recorder in
 //                 the headless runner; see emulator/sound.h); null: no sound
 //
@@ -46,9 +48,20 @@ struct HostFrontEnd {
     void (*lcd_repaint)();
     void (*exit)(int status); // never returns
     const HostSound *sound;
+    void (*save_failed)(const char *path, const char *reason);
 };
 
 void HOST_Install(const HostFrontEnd *front_end);
+
+// Failures the user must learn of. Each writes its message on standard error and marks the run as
+// failed, so that HOST_ExitStatus turns a clean exit status (0) into 1. HOST_SaveFailed also hands
+// the file and the reason to the front end's save_failed; HOST_ReportError prints
+// `emu_voza7d: MESSAGE` (the caller reports each kind of failure once).
+void HOST_SaveFailed(const char *path, const char *reason);
+void HOST_ReportError(const char *message);
+bool HOST_Failed();
+int HOST_ExitStatus(int status);
+void HOST_ClearFailures(); // tests
 const HostFrontEnd &HOST();
 
 // The interrupt work of one 1 ms timer expiry (protocol timer, 5 ms and 100 ms ticks). Front ends

@@ -1,11 +1,13 @@
 // Placeholders of the transmitter hardware the desktop does not have, and the file system: the
 // transmitter's flash is the host directory tree below the start directory.
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <dirent.h>
 #include <strings.h>
 #include <unistd.h>
 
+#include "emulator/host.h"
 #include "emulator/stubs.h"
 #include "firmware/config/tx.h"
 #include "firmware/misc.h"
@@ -79,6 +81,8 @@ int FS_ReadDir(char *name) {
 }
 
 int FS_Sync(FILE *file) { return fflush(file) == 0 && fsync(fileno(file)) == 0 ? 1 : 0; }
+
+void FS_WriteFailed(const char *path, int error) { HOST_SaveFailed(path, strerror(error ? error : EIO)); }
 
 void FS_CloseDir() {
     if (open_dir) closedir(open_dir);
