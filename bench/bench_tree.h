@@ -7,7 +7,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "emulator/headless.h"
+#include "emulator/headless/headless.h"
 
 inline void enter_bundled_tree() {
     HEADLESS_Install(nullptr, nullptr);

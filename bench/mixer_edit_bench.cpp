@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <unistd.h>
 
-#include "emulator/headless.h"
+#include "emulator/headless/headless.h"
 #include "firmware/buttons.h"
 #include "firmware/config/display.h"
 #include "firmware/config/model.h"

@@ -15,8 +15,6 @@
 
 namespace {
 
-const HostFrontEnd portaudio_front_end = front_end_with(zero_ms, &SOUND_PortAudio);
-
 unsigned starts;
 void fake_init() {}
 void fake_set_frequency(unsigned, unsigned) {}
@@ -28,24 +26,22 @@ const HostFrontEnd fake_front_end = front_end_with(zero_ms, &fake_sound);
 uint16_t endless() { return 1000; }
 
 void BM_GeneratorBuffer(benchmark::State &state) {
-    HOST_Install(&portaudio_front_end);
-    paData = {};
-    SOUND_SetFrequency(1047, 100);
+    sound_wave = {};
+    SOUND_SetTone(1047, 100);
     float out[2 * SOUND_FRAMES_PER_BUFFER];
     for (auto _ : state) {
-        paData.remaining = SOUND_Frames(1000);
-        paCallback(nullptr, out, SOUND_FRAMES_PER_BUFFER, nullptr, 0, reinterpret_cast<void *>(endless));
+        SOUND_BeginNote(1000);
+        SOUND_Generate(out, SOUND_FRAMES_PER_BUFFER, endless);
         benchmark::DoNotOptimize(out);
     }
 }
 BENCHMARK(BM_GeneratorBuffer);
 
 void BM_WaveTable(benchmark::State &state) {
-    HOST_Install(&portaudio_front_end);
-    paData = {};
+    sound_wave = {};
     for (auto _ : state) {
-        SOUND_SetFrequency(220, 100); // the largest table of the note range, 200 samples
-        benchmark::DoNotOptimize(paData.wave[1]);
+        SOUND_SetTone(220, 100); // the largest table of the note range, 200 samples
+        benchmark::DoNotOptimize(sound_wave.wave[1]);
     }
 }
 BENCHMARK(BM_WaveTable);

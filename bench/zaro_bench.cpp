@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "emulator/headless.h"
+#include "emulator/headless/headless.h"
 #include "emulator/host.h"
 #include "emulator/radio.h"
 #include "firmware/config/model.h"

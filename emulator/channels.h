@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 enum { NUM_ANALOG_SLOTS = 10, NUM_SWITCH_KEYS = 8, NUM_CHANNEL_READOUTS = 12 };
 enum { LCD_FRAME_W = 128, LCD_FRAME_H = 64 };
@@ -66,3 +67,8 @@ void set_stick_positions();
 // The answer to the close box: saves the changed model and tx.ini when `save`, then ends the
 // process with status 0.
 [[noreturn]] void EMU_Close(bool save);
+
+// The label of input readout 1..30: the stick names, then the long source names (English at the
+// time the window is built: no language is loaded yet).
+extern const char *const tx_stick_names[4];
+void CHAN_InputLabel(std::span<char> buffer, int input);

@@ -1,5 +1,21 @@
-// The host layer's front-end interface: the only place where the window and the headless runner
-// differ. Everything else in emulator/ (controls, LCD frame, clock core, placeholders) is shared.
+// The host layer's interface. The host is a shared core (emulator/: controls, clock, LCD
+// controller, placeholders and file system, formatter, radio capture, sound generator and tone
+// recorder) and two front ends in folders of their own: emulator/window/ (FLTK, the real-time
+// clock, PortAudio) and emulator/headless/ (virtual clock, script runner, png). The front ends
+// differ only through the HostFrontEnd record below; the core needs no toolkit and no audio.
+//
+// What the host offers the firmware: the hardware functions of firmware/target.h (clock, LCD
+// controller, buttons and inputs, sound, SPI and chip selects, file system, placeholders).
+//
+// What the host calls in the firmware:
+//   firmware_main         the process entry hands over to the firmware (firmware/main.h)
+//   medium_priority_cb    every 5 ms from the interrupt work (ALARMhandler), with priority_ready
+//   the protocol callback the one armed with CLOCK_StartTimer, from the interrupt work
+//   CONFIG_SaveModelIfNeeded, CONFIG_SaveTxIfNeeded   the close box's "Save & Exit"
+//   INPUT_SourceName      the window's readout labels
+//   _tr                   the close box's texts
+//   and it reads the records Transmitter (stick mode, ignored inputs, module pins and id),
+//   Channels (readouts, the headless channels command) and priority_ready.
 //
 // What a front end provides, as one HostFrontEnd record installed with HOST_Install before the
 // firmware's main runs:

@@ -9,9 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "fltk.h"
-#include "headless.h"
-#include "radio.h"
+#include "emulator/window/fltk.h"
+#include "emulator/headless/headless.h"
+#include "emulator/radio.h"
 #include "firmware/main.h"
 #include "firmware/misc.h"
 

@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "emulator/channels.h"
-#include "emulator/headless.h"
+#include "emulator/headless/headless.h"
 #include "emulator/lcd.h"
 #include "lcd/lcd.h"
 #include "target.h"

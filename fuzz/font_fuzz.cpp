@@ -10,7 +10,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "emulator/headless.h"
+#include "emulator/headless/headless.h"
 #include "lcd/lcd.h"
 #include "target.h"
 

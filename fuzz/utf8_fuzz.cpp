@@ -11,7 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "emulator/headless.h"
+#include "emulator/headless/headless.h"
 #include "lcd/lcd.h"
 #include "misc.h"
 #include "target.h"

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "emulator/headless.h"
+#include "emulator/headless/headless.h"
 #include "emulator/host.h"
 #include "firmware/target.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "emulator/channels.h"
-#include "emulator/fltk.h"
+#include "emulator/window/fltk.h"
 #include "firmware/config/tx.h"
 #include "firmware/target.h"
 

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "emulator/channels.h"
-#include "emulator/headless.h"
+#include "emulator/headless/headless.h"
 #include "firmware/misc.h"
 #include "firmware/target.h"
 

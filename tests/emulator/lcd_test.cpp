@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "emulator/channels.h"
-#include "emulator/headless.h"
+#include "emulator/headless/headless.h"
 #include "emulator/host.h"
 #include "emulator/lcd.h"
 #include "firmware/target.h"

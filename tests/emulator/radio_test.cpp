@@ -10,7 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "emulator/headless.h"
+#include "emulator/headless/headless.h"
 #include "emulator/radio.h"
 #include "firmware/config/tx.h"
 #include "firmware/target.h"

@@ -1,5 +1,4 @@
-// The buzzer's wave table and sample generator, called directly, the back end without an output
-// device, and the headless note recorder.
+// The buzzer's wave table and sample generator, called directly, and the note recorder.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,17 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "emulator/headless.h"
+#include "emulator/headless/headless.h"
 #include "emulator/host.h"
 #include "emulator/sound.h"
 #include "firmware/target.h"
-#include "tests/sound_front_end.h"
 
 namespace {
-
-uint32_t fake_now;
-uint32_t now() { return fake_now; }
-const HostFrontEnd portaudio_front_end = front_end_with(now, &SOUND_PortAudio);
 
 // A tune for the generator: each step sets a tone and returns its length, as the firmware does.
 struct Step {
@@ -28,20 +22,22 @@ struct Step {
 std::vector<Step> steps;
 size_t next_step;
 int next_note_calls;
+// How the tune sets each tone: straight into the generator, or through the front end's back end.
+void (*set_tone)(unsigned frequency, unsigned volume);
 
 uint16_t next_note() {
     next_note_calls++;
     if (next_step >= steps.size()) return 0;
     const Step &s = steps[next_step++];
-    SOUND_SetFrequency(s.frequency, s.volume);
+    set_tone(s.frequency, s.volume);
     return static_cast<uint16_t>(s.msec);
 }
 
 class Sound : public ::testing::Test {
   protected:
     void SetUp() override {
-        HOST_Install(&portaudio_front_end);
-        paData = {};
+        sound_wave = {};
+        set_tone = SOUND_SetTone;
         steps.clear();
         next_step = 0;
         next_note_calls = 0;
@@ -49,20 +45,18 @@ class Sound : public ::testing::Test {
     // Starts the first step the way SOUND_Start does, then runs the generator buffer by buffer
     // until it completes; returns the left channel (checking that the right one is the same).
     static std::vector<float> run(uint16_t (*next)(), unsigned buffer = SOUND_FRAMES_PER_BUFFER) {
-        SOUND_SetFrequency(steps[0].frequency, steps[0].volume);
+        SOUND_SetTone(steps[0].frequency, steps[0].volume);
         next_step = 1;
-        paData.remaining = SOUND_Frames(steps[0].msec);
-        paData.phase = 0;
+        SOUND_BeginNote(steps[0].msec);
         std::vector<float> left;
         std::vector<float> out(2 * buffer);
         for (int guard = 0; guard < 100000; guard++) {
-            const int r = paCallback(nullptr, out.data(), buffer, nullptr, 0, reinterpret_cast<void *>(next));
+            const bool more = SOUND_Generate(out.data(), buffer, next);
             for (unsigned i = 0; i < buffer; i++) {
                 EXPECT_EQ(out[2 * i], out[2 * i + 1]) << "frame " << left.size();
                 left.push_back(out[2 * i]);
             }
-            if (r == paComplete) return left;
-            EXPECT_EQ(r, paContinue);
+            if (!more) return left;
         }
         ADD_FAILURE() << "the generator never completed";
         return left;
@@ -92,17 +86,17 @@ TEST_F(Sound, WaveTableHoldsOnePeriodSizedByIntegerDivision) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.frequency << " Hz at " << c.volume << "%");
-        paData = {};
-        SOUND_SetFrequency(c.frequency, c.volume);
-        ASSERT_EQ(paData.table_size, c.size);
+        sound_wave = {};
+        SOUND_SetTone(c.frequency, c.volume);
+        ASSERT_EQ(sound_wave.table_size, c.size);
         float peak = 0;
         for (int32_t i = 0; i < c.size; i++)
-            peak = std::max(peak, paData.wave[i]);
+            peak = std::max(peak, sound_wave.wave[i]);
         EXPECT_NEAR(peak, c.peak, 0.005); // the table need not hold the crest itself
-        EXPECT_EQ(paData.wave[0], 0.0f);
+        EXPECT_EQ(sound_wave.wave[0], 0.0f);
         if (c.frequency == 440 && c.volume == 100) {
             for (int32_t i = 0; i < c.size; i++)
-                EXPECT_FLOAT_EQ(paData.wave[i], static_cast<float>(std::sin(2 * M_PI * i / 100))) << i;
+                EXPECT_FLOAT_EQ(sound_wave.wave[i], static_cast<float>(std::sin(2 * M_PI * i / 100))) << i;
         }
     }
 }
@@ -152,32 +146,12 @@ TEST_F(Sound, AStartOfZeroMillisecondsMovesOnAtOnce) {
         ASSERT_EQ(left[i], 0.0f) << i;
 }
 
-// With no output device sound stays off, nothing is written to the console and a start is
-// ignored. The ALSA configuration is replaced by one whose default device does not exist.
-TEST_F(Sound, WithoutAnOutputDeviceEverythingIsSilent) {
-    const std::string conf = testing::TempDir() + "/sound_no_device.conf";
-    std::ofstream(conf) << "pcm.!default { type hw; card 99 }\n";
-    setenv("ALSA_CONFIG_PATH", conf.c_str(), 1);
-    testing::internal::CaptureStderr();
-    testing::internal::CaptureStdout();
-    SOUND_Init();
-    SOUND_SetFrequency(440, 100);
-    SOUND_Start(100, next_note);
-    SOUND_StartWithoutVibrating(100, next_note);
-    SOUND_Stop();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(paData.enabled, 0);
-    EXPECT_EQ(paData.stream, nullptr);
-    EXPECT_EQ(next_note_calls, 0);
-    std::remove(conf.c_str());
-}
-
 // The headless recorder takes each note when emulated time reaches it.
 class Recorder : public ::testing::Test {
   protected:
     void SetUp() override {
         HEADLESS_Install(nullptr, nullptr);
+        set_tone = SOUND_SetFrequency;
         steps.clear();
         next_step = 0;
         next_note_calls = 0;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "emulator/channels.h"
-#include "emulator/headless.h"
+#include "emulator/headless/headless.h"
 #include "firmware/buttons.h"
 #include "firmware/target.h"
 

@@ -11,7 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "emulator/headless.h"
+#include "emulator/headless/headless.h"
 #include "firmware/battery.h"
 #include "firmware/config/display.h"
 #include "firmware/config/tx.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "emulator/channels.h"
-#include "emulator/headless.h"
+#include "emulator/headless/headless.h"
 #include "emulator/host.h"
 #include "firmware/buttons.h"
 #include "firmware/config/model.h"

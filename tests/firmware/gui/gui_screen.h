@@ -12,9 +12,9 @@
 #include <unistd.h>
 
 #include "emulator/channels.h"
-#include "emulator/headless.h"
+#include "emulator/headless/headless.h"
 #include "emulator/lcd.h"
-#include "emulator/png.h"
+#include "emulator/headless/png.h"
 #include "firmware/buttons.h"
 #include "firmware/config/display.h"
 #include "firmware/gui/gui.h"

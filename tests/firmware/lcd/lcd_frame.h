@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "emulator/headless.h"
+#include "emulator/headless/headless.h"
 #include "emulator/lcd.h"
 #include "firmware/target.h"
 

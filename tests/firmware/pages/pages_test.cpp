@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "emulator/headless.h"
+#include "emulator/headless/headless.h"
 #include "firmware/config/model.h"
 #include "firmware/pages/pages.h"
 

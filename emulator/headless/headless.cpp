@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "channels.h"
+#include "emulator/channels.h"
 #include "firmware/mixer.h"
 #include "firmware/target.h"
-#include "host.h"
-#include "lcd.h"
+#include "emulator/host.h"
+#include "emulator/lcd.h"
 #include "png.h"
-#include "radio.h"
-#include "sound.h"
+#include "emulator/radio.h"
+#include "emulator/sound.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
-#include "channels.h"
-#include "host.h"
+#include "emulator/channels.h"
+#include "emulator/host.h"
 #include "firmware/target.h"
 
 namespace {

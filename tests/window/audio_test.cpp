@@ -1,10 +1,11 @@
-// The start-up tune through the real PortAudio path: ALSA's default device is a file sink, and the
-// captured samples are analysed note by note. The sink runs faster than real time; nothing here
-// depends on how long the playing takes.
+// The window's sound back end through the real PortAudio path: the start-up tune with ALSA's default
+// device a file sink, its captured samples analysed note by note (the sink runs faster than real
+// time; nothing here depends on how long the playing takes), and a machine without a device.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 
 #include "emulator/host.h"
 #include "emulator/sound.h"
+#include "emulator/window/audio.h"
 #include "firmware/config/tx.h"
 #include "firmware/music.h"
 #include "firmware/target.h"
@@ -39,7 +41,7 @@ double measured_hz(const std::vector<float> &left, size_t from, size_t to) {
     return 44100.0 * (ups.size() - 1) / static_cast<double>(ups.back() - ups.front());
 }
 
-TEST(MusicStream, TheStartUpTuneReachesTheOutputDevice) {
+TEST(Audio, TheStartUpTuneReachesTheOutputDevice) {
     const std::string dir = testing::TempDir() + "/music_stream_" + std::to_string(getpid());
     std::filesystem::create_directories(dir);
     struct RemoveAtEnd {
@@ -109,6 +111,33 @@ TEST(MusicStream, TheStartUpTuneReachesTheOutputDevice) {
     for (size_t i = at; i < left.size(); i++)
         ASSERT_EQ(left[i], 0.0f) << "frame " << i << " of " << left.size();
     EXPECT_NE(left[at - 2], 0.0f);
+}
+
+// With no output device sound stays off, nothing is written to the console and a start is
+// ignored. The ALSA configuration is replaced by one whose default device does not exist.
+uint16_t next_note() {
+    ADD_FAILURE() << "a note was asked for without a device";
+    return 0;
+}
+
+TEST(Audio, WithoutAnOutputDeviceEverythingIsSilent) {
+    HOST_Install(&front_end);
+    paData = {};
+    const std::string conf = testing::TempDir() + "/sound_no_device.conf";
+    std::ofstream(conf) << "pcm.!default { type hw; card 99 }\n";
+    setenv("ALSA_CONFIG_PATH", conf.c_str(), 1);
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    SOUND_Init();
+    SOUND_SetFrequency(440, 100);
+    SOUND_Start(100, next_note);
+    SOUND_StartWithoutVibrating(100, next_note);
+    SOUND_Stop();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(paData.enabled, 0);
+    EXPECT_EQ(paData.stream, nullptr);
+    std::remove(conf.c_str());
 }
 
 } // namespace

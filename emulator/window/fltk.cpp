@@ -13,16 +13,16 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "channels.h"
+#include "emulator/channels.h"
 #include "firmware/config/language.h"
 #include "firmware/inputs.h"
 #include "firmware/misc.h"
 #include "firmware/mixer.h"
 #include "firmware/target.h"
-#include "host.h"
-#include "lcd.h"
+#include "emulator/host.h"
+#include "emulator/lcd.h"
 #include "rtclock.h"
-#include "sound.h"
+#include "audio.h"
 
 static_assert(KEY_LEFT == FL_Left && KEY_RIGHT == FL_Right && KEY_UP == FL_Up && KEY_DOWN == FL_Down);
 static_assert(KEY_RETURN == FL_Enter && KEY_ESCAPE == FL_Escape && KEY_BACKSPACE == FL_BackSpace);
@@ -184,15 +184,6 @@ const HostFrontEnd window_front_end = {
 };
 
 } // namespace
-
-const char *const tx_stick_names[4] = {"RIGHT_H", "LEFT_V", "RIGHT_V", "LEFT_H"};
-
-void CHAN_InputLabel(std::span<char> buffer, int input) {
-    if (input >= 1 && input <= 4)
-        strlcpy(buffer.data(), tx_stick_names[input - 1], buffer.size());
-    else
-        INPUT_SourceName(buffer, static_cast<unsigned>(input));
-}
 
 bool WINDOW_DisplayAvailable(const char **name) {
     const char *env = getenv("DISPLAY");
