@@ -14,7 +14,9 @@
 //   protocol       PAGE_ProtocolDialog (the manager's safety, binding and module dialogs: none shown)
 //   protocols      every module but ZARO answers the manager but transmits nothing when started
 //                  (firmware/protocol/pending_modules.cpp), PPM and USBHID included
-// The placeholders used by the model file are weak, so that tests can stand in for them.
+// Every placeholder is weak, here and in firmware/protocol/pending_modules.cpp: a module that is
+// built replaces its placeholders by defining them (and removes them from this list), and a test
+// may stand in for one with a definition of its own.
 #include <cstring>
 
 #include "battery.h"
@@ -35,8 +37,9 @@
 #include "pages/pages.h"
 #include "protocol/protocol.h"
 
-void TIMER_Update() {}
 #define PLACEHOLDER __attribute__((weak))
+
+PLACEHOLDER void TIMER_Update() {}
 PLACEHOLDER void TIMER_Init() {}
 PLACEHOLDER unsigned TELEMETRY_GetNumTelemSrc() { return 0; }
 PLACEHOLDER char *TELEMETRY_Name(char *buffer, unsigned) { return &(*buffer = '\0'); }
@@ -44,9 +47,9 @@ PLACEHOLDER char *TELEMETRY_ShortName(char *buffer, unsigned) { return &(*buffer
 PLACEHOLDER void RemapChannelsForProtocol(const uint8_t *) {}
 PLACEHOLDER void STDMIXER_Preset() {}
 PLACEHOLDER void STDMIXER_SetChannelOrderByProtocol() {}
-void TELEMETRY_Alarm() {}
-void DATALOG_Init() {}
-void DATALOG_Update() {}
+PLACEHOLDER void TELEMETRY_Alarm() {}
+PLACEHOLDER void DATALOG_Init() {}
+PLACEHOLDER void DATALOG_Update() {}
 
 PLACEHOLDER void TIMER_Reset(unsigned) {}
 PLACEHOLDER void TIMER_StartStop(unsigned) {}
@@ -65,6 +68,6 @@ PLACEHOLDER int32_t TELEMETRY_GetValue(unsigned) { return 0; }
 PLACEHOLDER const char *TELEMETRY_GetValueStr(char *buffer, unsigned) { return &(*buffer = '\0'); }
 PLACEHOLDER bool TELEMETRY_HasAlarm(unsigned) { return false; }
 PLACEHOLDER bool TELEMETRY_IsUpdated(unsigned) { return false; }
-void PAGE_ShowLowBattDialog() {}
+PLACEHOLDER void PAGE_ShowLowBattDialog() {}
 
 PLACEHOLDER int PAGE_ProtocolDialog(ProtocolDialog, const char *const *) { return 0; }

@@ -45,12 +45,6 @@ int chip_reset(uint8_t module) {
 }
 } // namespace
 
-const Row &row_for(unsigned id, ProtoCmdFunc cmds) {
-    const unsigned p = Model.protocol;
-    if (p < PROTOCOL_COUNT && TABLE[p].cmds == cmds) return TABLE[p];
-    return TABLE[id < PROTOCOL_COUNT ? id : 0];
-}
-
 intptr_t answer(const Row &r, ProtoCmds cmd) {
     switch (cmd) {
     case PCMD_AUTOBIND_QUERY:
@@ -105,8 +99,15 @@ intptr_t reset(const Row &r, ProtoCmds cmd) {
     }
 }
 
-intptr_t pending(unsigned id, ProtoCmdFunc cmds, ProtoCmds cmd) {
-    const Row &r = row_for(id, cmds);
+const Row &first_row_of(ProtoCmdFunc cmds) {
+    for (const Row &r : TABLE)
+        if (r.cmds == cmds) return r;
+    return TABLE[0];
+}
+
+intptr_t pending(ProtoCmdFunc cmds, ProtoCmds cmd) {
+    const unsigned p = Model.protocol;
+    const Row &r = p < PROTOCOL_COUNT && TABLE[p].cmds == cmds ? TABLE[p] : first_row_of(cmds);
     switch (cmd) {
     case PCMD_INIT:
     case PCMD_BIND:

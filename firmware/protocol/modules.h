@@ -382,9 +382,8 @@ constexpr bool rows_in_id_order() {
 }
 static_assert(rows_in_id_order());
 
-// The row of the model's protocol when it belongs to `cmds` (a module serving several ids), else
-// the row of `id`.
-const Row &row_for(unsigned id, ProtoCmdFunc cmds);
+// The first row served by `cmds` (row 0 when none is).
+const Row &first_row_of(ProtoCmdFunc cmds);
 
 // The frame's answer to a query (PCMD_AUTOBIND_QUERY, the channel counts, PCMD_CURRENT_ID, PCMD_GET_OPTIONS
 // with the defaults rule, the telemetry state and type); 0 for any other command.
@@ -392,7 +391,8 @@ intptr_t answer(const Row &r, ProtoCmds cmd);
 // PCMD_DEINIT and PCMD_MODULE_RESET as the row says: stop the timer, reset the chip.
 intptr_t reset(const Row &r, ProtoCmds cmd);
 // The command function of a module whose radio sequence is not built yet: it answers every query
-// from its row, stops the timer and resets its chip, but starting or binding transmits nothing.
-intptr_t pending(unsigned id, ProtoCmdFunc cmds, ProtoCmds cmd);
+// from its row (the model's row when it belongs to `cmds`, else the first row of `cmds`), stops the
+// timer and resets its chip, but starting or binding transmits nothing.
+intptr_t pending(ProtoCmdFunc cmds, ProtoCmds cmd);
 
 } // namespace protocol_modules
