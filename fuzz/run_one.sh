@@ -1,13 +1,20 @@
 #!/usr/bin/env bash
-# Runs one fuzz target for SECONDS over a copy of its seed corpus (the seeds stay untouched).
+# Runs one fuzz target over a copy of its seed corpus (the seeds stay untouched).
+#   run_one.sh TARGET CORPUS SECONDS   search for new inputs for SECONDS (make fuzz)
+#   run_one.sh TARGET CORPUS runs=N    replay the corpus, then N inputs mutated with a fixed seed:
+#                                      the same inputs every time (make test)
 set -euo pipefail
-target=$1 corpus=$2 seconds=$3
+target=$1 corpus=$2 budget=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/corpus"
 [ -d "$corpus" ] && cp -r "$corpus"/. "$work/corpus/"
 cd "$work"
-"$target" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=0 corpus 2>fuzz.log || {
+case $budget in
+  runs=*) limits=(-runs="${budget#runs=}" -seed=1) ;;
+  *) limits=(-max_total_time="$budget") ;;
+esac
+"$target" "${limits[@]}" -rss_limit_mb=2048 -print_final_stats=0 corpus 2>fuzz.log || {
   tail -n 60 fuzz.log
   exit 1
 }
