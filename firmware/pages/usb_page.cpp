@@ -1,11 +1,12 @@
 // The USB page: makes the storage a USB drive until Enter is pressed again, saving the model
-// before and reading it back afterwards.
+// before and reading it back afterwards, with its protocol restarted.
 #include "misc.h"
 #include "pages.h"
 #include "target.h"
 #include "tfp_printf.h"
 #include "config/language.h"
 #include "config/tx.h"
+#include "protocol/protocol.h"
 
 namespace {
 
@@ -46,7 +47,8 @@ unsigned usb_enter_cb(uint32_t, uint8_t flags, void *) {
     wait_press();
     wait_release();
     USB_Disable();
-    CONFIG_ReadModel(Transmitter.current_model);
+    // The drive's files may have changed: the model and its protocol are read and started anew.
+    PROTOCOL_ReadModel(Transmitter.current_model);
     draw_page(false);
     return 1;
 }

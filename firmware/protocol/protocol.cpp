@@ -128,6 +128,14 @@ void PROTOCOL_Init(bool force) {
         CLOCK_StopTimer();
 }
 
+void PROTOCOL_ReadModel(int model_num) {
+    // A binding dialog would otherwise stay up after the stop forgets it.
+    if (proto_state & STATE_BIND_DIALOG) PAGE_ProtocolDialog(PROTO_DIALOG_BINDING_CLOSE, nullptr);
+    PROTOCOL_DeInit();
+    CONFIG_ReadModel(model_num);
+    PROTOCOL_Init(false);
+}
+
 bool PROTOCOL_WaitingForSafe() { return (proto_state & (STATE_STARTED | STATE_READY)) == STATE_STARTED; }
 
 int PROTOCOL_SafetyValue(unsigned entry) {

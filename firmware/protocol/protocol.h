@@ -65,6 +65,10 @@ void PROTOCOL_Init(bool force);
 void PROTOCOL_Load(int no_dialog);
 // Stops the protocol timer and the protocol, and clears the manager's state.
 void PROTOCOL_DeInit();
+// Reads model `model_num` while the transmitter runs: stops the active protocol before the read
+// swaps the model's protocol under its timer, then starts the new model's protocol as start-up
+// does (once its safety check passes). Every model read after start-up goes through here.
+void PROTOCOL_ReadModel(int model_num);
 // True while a start is held back by the safety check.
 bool PROTOCOL_WaitingForSafe();
 // The safety conditions that are not met: bit (entry mod 64) per failing entry; 0 when all are.
