@@ -11,7 +11,7 @@
 
 #include "../config/file_tree.h"
 #include "emulator/channels.h"
-#include "emulator/headless.h"
+#include "emulator/headless/headless.h"
 #include "emulator/host.h"
 #include "emulator/radio.h"
 #include "firmware/buttons.h"
