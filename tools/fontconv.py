@@ -13,6 +13,12 @@ Options:
     --space N          width of the space (and other blank glyphs); default half the cell width
     --condense         a narrow variant: in each glyph wider than 3 columns, the first two equal
                        neighbouring columns inside the glyph (not its first or last) become one
+    --glyphs FILE      glyphs drawn by hand that replace (or add to) the source's, see below
+
+A glyph file holds drawings, each a line "U+XXXX" (hex code point; anything after it is a note)
+followed by one line of '#' (lit) and '.' per row of the source's cell, top row first, all rows
+equally long. Lines starting with ';' and blank lines between drawings are ignored. A drawing
+goes through the same cropping and condensing as the source's glyphs.
 
 Glyphs are made proportional: the empty columns left and right of each glyph are cut off (the
 firmware adds one column of spacing after every glyph). The code points become at most 24 ranges;
@@ -87,6 +93,31 @@ def parse_bdf(path):
     if not font.ascent + font.descent:
         sys.exit(f"{path}: no FONT_ASCENT/FONT_DESCENT")
     return font
+
+
+def read_glyphs(path, font):
+    """Replaces the source's glyphs by the drawings of a glyph file."""
+    height = font.ascent + font.descent
+    with open(path, encoding="utf-8") as f:
+        lines = f.read().splitlines()
+    i = 0
+    while i < len(lines):
+        line = lines[i].strip()
+        i += 1
+        if not line or line.startswith(";"):
+            continue
+        head = line.split()[0]
+        if not head.startswith("U+"):
+            sys.exit(f"{path}:{i}: expected U+XXXX, got {line!r}")
+        try:
+            code = int(head[2:], 16)
+        except ValueError:
+            sys.exit(f"{path}:{i}: bad code point {head!r}")
+        rows = [r.strip() for r in lines[i:i + height]]
+        if len(rows) != height or any(len(r) != len(rows[0]) or set(r) - set("#.") for r in rows):
+            sys.exit(f"{path}:{i}: {head} needs {height} rows of '#' and '.' of one width")
+        i += height
+        font.glyphs[code] = {(x, y) for y, r in enumerate(rows) for x, ch in enumerate(r) if ch == "#"}
 
 
 def choose_ranges(codes):
@@ -206,7 +237,7 @@ def main(argv):
             sys.exit(__doc__)
         show(args[1], args[2] if len(args) == 3 else "".join(chr(c) for c in range(0x20, 0x7F)))
         return
-    blocks, crop_rows, space, narrow, files = list(BLOCKS), False, None, False, []
+    blocks, crop_rows, space, narrow, glyphs, files = list(BLOCKS), False, None, False, [], []
     while args:
         a = args.pop(0)
         if a == "--blocks" and args:
@@ -218,6 +249,8 @@ def main(argv):
             crop_rows = True
         elif a == "--condense":
             narrow = True
+        elif a == "--glyphs" and args:
+            glyphs.append(args.pop(0))
         elif a == "--space" and args:
             space = int(args.pop(0))
         elif a.startswith("-"):
@@ -226,7 +259,10 @@ def main(argv):
             files.append(a)
     if len(files) != 2:
         sys.exit(__doc__)
-    data, ranges, height = convert(parse_bdf(files[0]), blocks, crop_rows, space, narrow)
+    font = parse_bdf(files[0])
+    for path in glyphs:
+        read_glyphs(path, font)
+    data, ranges, height = convert(font, blocks, crop_rows, space, narrow)
     with open(files[1], "wb") as f:
         f.write(data)
     count = sum(z - a + 1 for a, z in ranges)

@@ -13,9 +13,11 @@ src=${XFONTS_DIR:-/usr/share/fonts/X11/misc}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
+# A source with hand-drawn replacement glyphs in tools/glyphs/SOURCE.txt gets them (--glyphs).
 font() { # NAME SOURCE [fontconv options]
   name=$1 source=$2
   shift 2
+  [ -f "$here/glyphs/$source.txt" ] && set -- --glyphs "$here/glyphs/$source.txt" "$@"
   pcf2bdf -o "$tmp/$source.bdf" "$src/$source.pcf.gz"
   python3 "$here/fontconv.py" "$@" "$tmp/$source.bdf" "$out/$name.fon"
 }

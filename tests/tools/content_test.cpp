@@ -57,4 +57,28 @@ TEST_F(Content, PicturesAreWhatTheImageMakerMakes) {
     expect_same("firmware/lcd/usb_logo.h");
 }
 
+// Hand-drawn glyphs replace the source's and go through the same cropping; a drawing that does
+// not fill the cell's rows is refused rather than shifted.
+TEST_F(Content, GlyphFileReplacesAndAddsGlyphs) {
+    std::ofstream(out + "/src.bdf")
+        << "STARTFONT 2.1\nFONTBOUNDINGBOX 4 3 0 0\nFONT_ASCENT 3\nFONT_DESCENT 0\n"
+           "STARTCHAR A\nENCODING 65\nBBX 4 3 0 0\nBITMAP\n40\nE0\n40\nENDCHAR\n"
+           "ENDFONT\n";
+    const std::string conv = "python3 " + source_dir() + "/tools/fontconv.py ";
+    std::ofstream(out + "/good.txt")
+        << "; A as a bar, B added\nU+0041 A\n..#.\n..#.\n..#.\n\nU+0042\n#.#.\n.#..\n#.#.\n";
+    ASSERT_EQ(system((conv + "--glyphs " + out + "/good.txt " + out + "/src.bdf " + out + "/f.fon >/dev/null")
+                         .c_str()),
+              0);
+    ASSERT_EQ(system((conv + "--show " + out + "/f.fon AB >" + out + "/shown.txt").c_str()), 0);
+    EXPECT_EQ(read(out + "/shown.txt"), "height 3, ranges 0041-0042\n"
+                                        "U+0041 'A' width 1\n#\n#\n#\n"
+                                        "U+0042 'B' width 3\n#.#\n.#.\n#.#\n");
+    std::ofstream(out + "/short.txt") << "U+0041\n#\n#\n";
+    EXPECT_NE(
+        system((conv + "--glyphs " + out + "/short.txt " + out + "/src.bdf " + out + "/g.fon 2>/dev/null")
+                   .c_str()),
+        0);
+}
+
 } // namespace
