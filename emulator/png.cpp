@@ -36,8 +36,7 @@ bool PNG_WriteRGB(const char *path, const uint8_t *rgb, unsigned width, unsigned
     const std::string tmp = std::string(path) + ".tmp";
     unlink(tmp.c_str());
     const int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return false;
+    if (fd < 0) return false;
     FILE *f = fdopen(fd, "wb");
     if (!f) {
         close(fd);

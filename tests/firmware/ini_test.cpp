@@ -242,7 +242,8 @@ TEST_F(IniWriterTest, WriteErrorKeepsTheOldFile) {
 // A full file system: a small tmpfs mounted over the models folder (needs the right to mount).
 TEST_F(IniWriterTest, FullDiskIsReportedAsNoSpace) {
     if (mount("tmpfs", "models", "tmpfs", 0, "size=64k") != 0)
-        GTEST_SKIP() << "cannot mount a tmpfs here (" << strerror(errno) << "); the full-disk case needs root";
+        GTEST_SKIP() << "cannot mount a tmpfs here (" << strerror(errno)
+                     << "); the full-disk case needs root";
     FileTree::write("models/model1.ini", "old\n");
     const int ok = save("models/model1.ini", std::string(200000, 'x'));
     const std::string after = FileTree::read("models/model1.ini");
