@@ -1,11 +1,14 @@
 // Placeholders of the transmitter hardware the desktop does not have, and the file system: the
 // transmitter's flash is the host directory tree below the start directory.
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <string>
 #include <strings.h>
 #include <unistd.h>
+#include <vector>
 
 #include "emulator/host.h"
 #include "emulator/stubs.h"
@@ -60,22 +63,34 @@ void PPM_Enable(unsigned, volatile uint16_t *pulses) {
 }
 
 namespace {
-DIR *open_dir;
-}
+// The open listing, read whole and sorted by name, byte by byte: the host's own order differs
+// between file systems and changes as files are added, and the firmware numbers entries by their
+// place in the listing (languages, templates), so a tree must list the same everywhere.
+struct Listing {
+    bool open = false;
+    std::vector<std::string> names;
+    size_t next = 0;
+};
+Listing listing;
+} // namespace
 
 int FS_Mount() { return chdir("filesystem/voza7d-256") == 0 ? 1 : 0; }
 
 int FS_OpenDir(const char *path) {
     FS_CloseDir();
-    open_dir = opendir(path);
-    return open_dir ? 1 : 0;
+    DIR *dir = opendir(path);
+    if (!dir) return 0;
+    while (const dirent *e = readdir(dir))
+        listing.names.emplace_back(e->d_name);
+    closedir(dir);
+    std::sort(listing.names.begin(), listing.names.end());
+    listing.open = true;
+    return 1;
 }
 
 int FS_ReadDir(char *name) {
-    if (!open_dir) return 0;
-    const dirent *e = readdir(open_dir);
-    if (!e) return 0;
-    strncpy(name, e->d_name, 12);
+    if (!listing.open || listing.next >= listing.names.size()) return 0;
+    strncpy(name, listing.names[listing.next++].c_str(), 12);
     name[12] = '\0';
     return 1;
 }
@@ -84,10 +99,7 @@ int FS_Sync(FILE *file) { return fflush(file) == 0 && fsync(fileno(file)) == 0 ?
 
 void FS_WriteFailed(const char *path, int error) { HOST_SaveFailed(path, strerror(error ? error : EIO)); }
 
-void FS_CloseDir() {
-    if (open_dir) closedir(open_dir);
-    open_dir = nullptr;
-}
+void FS_CloseDir() { listing = Listing{}; }
 
 void MCU_InitModules() {
     // Module 0 (CYRF6936) is selected by port B, pin 12; it has a power amplifier.

@@ -3,8 +3,10 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <fcntl.h>
 #include <png.h>
 #include <string>
+#include <unistd.h>
 
 namespace {
 bool write_file(FILE *f, const uint8_t *rgb, unsigned width, unsigned height) {
@@ -29,14 +31,23 @@ bool write_file(FILE *f, const uint8_t *rgb, unsigned width, unsigned height) {
 } // namespace
 
 bool PNG_WriteRGB(const char *path, const uint8_t *rgb, unsigned width, unsigned height) {
+    // The temporary file is always a new one: a leftover or planted name (a link) is removed, and
+    // the exclusive create never follows a link into another file.
     const std::string tmp = std::string(path) + ".tmp";
-    FILE *f = fopen(tmp.c_str(), "wb");
-    if (!f)
+    unlink(tmp.c_str());
+    const int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    FILE *f = fdopen(fd, "wb");
+    if (!f) {
+        close(fd);
+        unlink(tmp.c_str());
         return false;
+    }
     bool ok = write_file(f, rgb, width, height);
+    ok = ok && fflush(f) == 0 && fsync(fd) == 0;
     ok = (fclose(f) == 0) && ok;
     if (ok && rename(tmp.c_str(), path) == 0)
         return true;
-    remove(tmp.c_str());
+    unlink(tmp.c_str());
     return false;
 }

@@ -15,6 +15,10 @@ namespace {
 constexpr char DISPLAY_FILE[] = "media/config.ini";
 constexpr uint8_t DEFAULT_FONT_NUMBER = 7;
 constexpr uint16_t DEFAULT_FONT_COLOR = 0xFFFF;
+// The bundled font the default label falls back to when the file names none (or no file is
+// there): without it no text would be drawn at all, or in whatever font was open last.
+constexpr char FALLBACK_FONT[] = "normal";
+bool default_font_given;
 
 // Section names: a label section is "font", one separator character of the author's choice, then
 // a label name.
@@ -169,6 +173,7 @@ int display_handler(void *, const char *section, const char *name, const char *v
     if (starts_with(section, SECTION_FONT) && strlen(section) > LABEL_NAME_AT) {
         const int label = index_of(LABEL_NAMES, section + LABEL_NAME_AT);
         if (label < 0) return 0;
+        if (label == DEFAULT_FONT && same(name, "font")) default_font_given = true;
         return label_entry(Display.font[label], name, value);
     }
     if (starts_with(section, SECTION_GENERAL)) {
@@ -212,5 +217,12 @@ int CONFIG_ReadDisplay() {
     memset(&Display, 0, sizeof Display);
     Display.font[DEFAULT_FONT].font = DEFAULT_FONT_NUMBER;
     Display.font[DEFAULT_FONT].font_color = DEFAULT_FONT_COLOR;
-    return CONFIG_IniParse(DISPLAY_FILE, display_handler, nullptr);
+    default_font_given = false;
+    const int result = CONFIG_IniParse(DISPLAY_FILE, display_handler, nullptr);
+    // Every label style without a font of its own is drawn in the default label's font.
+    if (!default_font_given) {
+        const uint8_t slot = FONT_GetFromString(FALLBACK_FONT);
+        if (slot) Display.font[DEFAULT_FONT].font = slot;
+    }
+    return result;
 }

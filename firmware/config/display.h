@@ -133,7 +133,10 @@ struct DisplaySettings {
 extern DisplaySettings Display;
 
 // Clears Display, sets the default label's font 7 and font colour 0xFFFF, then reads
-// media/config.ini over it (a missing file leaves those defaults). Returns the parser's result:
+// media/config.ini over it (a missing file leaves those defaults). When the file names no font for
+// the default label (or there is no file), the default label takes the bundled font "normal"
+// (registered in the font slots); label styles without a font of their own use the default
+// label's. Returns the parser's result:
 // 0 when every line was taken, -1 without the file, else the first line in error (an unknown
 // label name or box type, a malformed line).
 int CONFIG_ReadDisplay();

@@ -3,7 +3,10 @@
 #include "config/ini.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "misc.h"
 #include "target.h"
@@ -104,26 +107,70 @@ int CONFIG_IniParse(const char *path, IniHandler handler, void *user) {
     return result;
 }
 
+namespace {
+
+// Reports a failed save once, with the target's name as the firmware knows it, and drops the
+// temporary file.
+void write_failed(IniWriter *writer, int error) {
+    if (writer->tmp_path[0]) unlink(writer->tmp_path);
+    FS_WriteFailed(writer->path, error ? error : EIO);
+}
+
+} // namespace
+
 FILE *CONFIG_BeginWrite(IniWriter *writer, const char *path) {
     writer->file = nullptr;
-    if (strlcpy(writer->path, path, sizeof writer->path) >= sizeof writer->path) return nullptr;
+    writer->tmp_path[0] = '\0';
+    if (strlcpy(writer->path, path, sizeof writer->path) >= sizeof writer->path) {
+        FS_WriteFailed(path, ENAMETOOLONG);
+        return nullptr;
+    }
     // Same directory, the extension replaced: "models/model1.ini" -> "models/model1.tmp".
     const char *slash = strrchr(path, '/');
     const char *dot = strrchr(slash ? slash + 1 : path, '.');
     const size_t stem = dot ? static_cast<size_t>(dot - path) : strlen(path);
-    if (stem + sizeof ".tmp" > sizeof writer->tmp_path) return nullptr;
+    if (stem + sizeof ".tmp" > sizeof writer->tmp_path) {
+        FS_WriteFailed(path, ENAMETOOLONG);
+        return nullptr;
+    }
     memcpy(writer->tmp_path, path, stem);
     memcpy(writer->tmp_path + stem, ".tmp", sizeof ".tmp");
-    writer->file = fopen(writer->tmp_path, "w");
+    // A name left by an earlier crash, or planted there, is removed rather than opened: a link
+    // would otherwise carry the text into whatever file it points to. The exclusive create then
+    // fails on anything that appears there in between, so the file written is always a new one.
+    int fd = -1;
+    if (unlink(writer->tmp_path) == 0 || errno == ENOENT)
+        fd = open(writer->tmp_path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        const int error = errno;
+        writer->tmp_path[0] = '\0'; // nothing of ours to remove
+        write_failed(writer, error);
+        return nullptr;
+    }
+    writer->file = fdopen(fd, "w");
+    if (!writer->file) {
+        const int error = errno;
+        close(fd);
+        write_failed(writer, error);
+        return nullptr;
+    }
+    // A failing write sets errno and the stream's error flag; CONFIG_EndWrite reports that errno.
+    errno = 0;
     return writer->file;
 }
 
 int CONFIG_EndWrite(IniWriter *writer) {
     if (!writer->file) return 0;
-    bool ok = !ferror(writer->file) && FS_Sync(writer->file);
-    ok = (fclose(writer->file) == 0) && ok;
+    FILE *file = writer->file;
     writer->file = nullptr;
-    if (ok) ok = rename(writer->tmp_path, writer->path) == 0;
-    if (!ok) remove(writer->tmp_path);
-    return ok ? 1 : 0;
+    int error = 0;
+    if (ferror(file)) error = errno ? errno : EIO;
+    if (!error && !FS_Sync(file)) error = errno ? errno : EIO;
+    if (fclose(file) != 0 && !error) error = errno ? errno : EIO;
+    if (!error && rename(writer->tmp_path, writer->path) != 0) error = errno;
+    if (error) {
+        write_failed(writer, error);
+        return 0;
+    }
+    return 1;
 }

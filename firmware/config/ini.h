@@ -22,14 +22,21 @@ int CONFIG_IniParse(const char *path, IniHandler handler, void *user);
 
 // Crash-safe writing of a text file: the text goes to a temporary file beside the target (the
 // target's name with the extension ".tmp"), which replaces the target only once all of it is
-// written and flushed. A crash or a failed write leaves the old file as it was.
+// written and pushed to the storage. The temporary file is always created anew: a name already
+// there (a leftover, or a link planted to redirect the text) is removed first and never written
+// through. A crash or a failed write leaves the old file as it was.
+//
+// A failed save is reported once through FS_WriteFailed, with the target's path and the errno of
+// the failing step (creating, writing, syncing, closing or renaming), and its temporary file is
+// removed.
 struct IniWriter {
     FILE *file;
     char tmp_path[64];
     char path[64];
 };
-// Opens the temporary file; nullptr if it cannot be opened (or the path is too long).
+// Creates the temporary file; nullptr (reported) if that fails or the path is too long.
 FILE *CONFIG_BeginWrite(IniWriter *writer, const char *path);
-// Flushes and closes the temporary file and renames it over the target. Returns 1 on success; on
-// any write error the temporary file is removed, the target is untouched and 0 is returned.
+// Flushes, syncs and closes the temporary file and renames it over the target. Returns 1 on
+// success; on any error (reported) the temporary file is removed, the target is untouched and 0
+// is returned. 0 without a report after a CONFIG_BeginWrite that failed.
 int CONFIG_EndWrite(IniWriter *writer);

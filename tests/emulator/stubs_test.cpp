@@ -1,12 +1,15 @@
 // The hardware placeholders that give results: SPI echo, pin names, the serial number, the
-// directory listing and fempty.
+// directory listing (in name order) and fempty.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "firmware/config/tx.h"
 #include "firmware/target.h"
@@ -110,6 +113,45 @@ TEST(FsDir, ListsEveryEntryWithNamesCutTo12) {
     EXPECT_TRUE(saw_model);
     EXPECT_EQ(FS_ReadDir(name), 0); // closed
     EXPECT_EQ(FS_OpenDir(dir.file("missing").c_str()), 0);
+}
+
+// The host lists a directory in its own order (hash order on ext4, newest first on tmpfs); the
+// listing comes sorted by name, byte by byte (upper case before lower case), for every caller, and
+// a name cut to 12 characters keeps the place of its full name.
+TEST(FsDir, ListsInNameOrderWhateverTheHostsOrder) {
+    TempDir dir;
+    std::vector<std::string> created;
+    for (int i = 0; i < 16; i++)
+        created.push_back("lang" + std::to_string(10 + i) + ".txt");
+    created.insert(created.end(), {"LANGZ.TXT", "Lang_x.txt", "langabcdefghijkl2", "langabcdefghijkl1"});
+    for (const std::string &name : created)
+        fclose(fopen(dir.file(name.c_str()).c_str(), "w"));
+
+    std::vector<std::string> raw, sorted;
+    DIR *d = opendir(dir.path);
+    ASSERT_NE(d, nullptr);
+    while (const dirent *e = readdir(d))
+        raw.push_back(e->d_name);
+    closedir(d);
+    sorted = raw;
+    std::sort(sorted.begin(), sorted.end());
+    ASSERT_NE(raw, sorted) << "the host listed this directory sorted already: the test shows nothing";
+
+    std::vector<std::string> expected;
+    for (const std::string &name : sorted)
+        expected.push_back(name.substr(0, 12));
+    ASSERT_EQ(expected[0], ".");
+    ASSERT_EQ(expected[2], "LANGZ.TXT");
+    ASSERT_EQ(expected[3], "Lang_x.txt");
+    for (int pass = 0; pass < 2; pass++) { // the same order again when listed anew
+        std::vector<std::string> listed;
+        ASSERT_EQ(FS_OpenDir(dir.path), 1);
+        char name[13];
+        while (FS_ReadDir(name))
+            listed.push_back(name);
+        FS_CloseDir();
+        EXPECT_EQ(listed, expected);
+    }
 }
 
 TEST(Fempty, ZeroesKeepingTheSize) {

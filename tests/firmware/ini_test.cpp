@@ -1,13 +1,21 @@
 // The INI parser's line rules, as a table of inputs with the pairs handed to the handler and the
-// reported error line.
+// reported error line; the crash-safe writer: planted temporary names, and failed saves reported
+// once with their reason.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <string>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
+#include "emulator/host.h"
+#include "firmware/config/file_tree.h"
 #include "firmware/config/ini.h"
 
 namespace {
@@ -114,4 +122,137 @@ TEST(Ini, FileEntryPoints) {
     EXPECT_EQ(calls, (Calls{"radio|protocol|None", "radio|bad|1"}));
     unlink(path.c_str());
     rmdir(dir);
+}
+
+// ---- the crash-safe writer ------------------------------------------------------------------
+
+namespace {
+
+struct Report {
+    std::string path, reason;
+};
+std::vector<Report> reports;
+void record_report(const char *path, const char *reason) { reports.push_back({path, reason}); }
+
+// A tree entered as the current directory, with a front end that records every failed save.
+class IniWriterTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        reports.clear();
+        HOST_ClearFailures();
+        front_end_.save_failed = record_report;
+        HOST_Install(&front_end_);
+    }
+    void TearDown() override { HOST_ClearFailures(); }
+    // Writes `text` to `path` through the writer; the writer's result.
+    static int save(const char *path, const std::string &text) {
+        IniWriter w;
+        FILE *f = CONFIG_BeginWrite(&w, path);
+        if (f) fputs(text.c_str(), f);
+        return CONFIG_EndWrite(&w);
+    }
+    FileTree tree_;
+    HostFrontEnd front_end_{};
+};
+
+} // namespace
+
+TEST_F(IniWriterTest, SavesWithoutReportAndLeavesNoTemporaryFile) {
+    FileTree::write("models/model1.ini", "old\n");
+    EXPECT_EQ(save("models/model1.ini", "name=new\n"), 1);
+    EXPECT_EQ(FileTree::read("models/model1.ini"), "name=new\n");
+    EXPECT_FALSE(FileTree::exists("models/model1.tmp"));
+    EXPECT_TRUE(reports.empty());
+    EXPECT_FALSE(HOST_Failed());
+}
+
+// Whatever already has the temporary file's name is replaced, never written through: a leftover
+// file, a link to a file outside (which keeps its text), a link to a name that does not exist
+// (which stays missing).
+TEST_F(IniWriterTest, NeverWritesThroughWhatHasTheTemporaryName) {
+    FileTree::write("outside.txt", "precious\n");
+    const struct {
+        const char *what;
+        std::function<void()> plant;
+    } cases[] = {
+        {"leftover file", [] { FileTree::write("models/model1.tmp", "half a file"); }},
+        {"link to a file", [] { ASSERT_EQ(symlink("../outside.txt", "models/model1.tmp"), 0); }},
+        {"dangling link", [] { ASSERT_EQ(symlink("../created.txt", "models/model1.tmp"), 0); }},
+    };
+    for (const auto &c : cases) {
+        FileTree::write("models/model1.ini", "old\n");
+        c.plant();
+        EXPECT_EQ(save("models/model1.ini", "name=new\n"), 1) << c.what;
+        EXPECT_EQ(FileTree::read("models/model1.ini"), "name=new\n") << c.what;
+        EXPECT_EQ(FileTree::read("outside.txt"), "precious\n") << c.what;
+        EXPECT_FALSE(FileTree::exists("created.txt")) << c.what;
+        struct stat st;
+        EXPECT_NE(lstat("models/model1.tmp", &st), 0) << c.what;
+        EXPECT_TRUE(reports.empty()) << c.what;
+    }
+}
+
+// Each failing step is reported once, with the target's path and the reason of that step; the old
+// file stays and no temporary file is left.
+TEST_F(IniWriterTest, FailedSaveIsReportedOnceWithItsReason) {
+    const std::string long_name = "models/" + std::string(60, 'x') + ".ini";
+    const struct {
+        const char *what;
+        std::string path;
+        int error;
+        std::function<void()> prepare;
+    } cases[] = {
+        {"missing directory", "nodir/model1.ini", ENOENT, [] {}},
+        {"target is a directory (rename fails)", "models/model2.ini", EISDIR,
+         [] { ASSERT_EQ(mkdir("models/model2.ini", 0755), 0); }},
+        {"path too long", long_name, ENAMETOOLONG, [] {}},
+    };
+    for (const auto &c : cases) {
+        reports.clear();
+        HOST_ClearFailures();
+        c.prepare();
+        EXPECT_EQ(save(c.path.c_str(), "name=new\n"), 0) << c.what;
+        ASSERT_EQ(reports.size(), 1u) << c.what;
+        EXPECT_EQ(reports[0].path, c.path) << c.what;
+        EXPECT_EQ(reports[0].reason, strerror(c.error)) << c.what;
+        EXPECT_TRUE(HOST_Failed()) << c.what;
+    }
+    EXPECT_FALSE(FileTree::exists("nodir"));
+    EXPECT_FALSE(FileTree::exists("models/model2.tmp"));
+}
+
+// A write that fails part-way (the file-size limit stands in for a full disk): reported with the
+// write's reason, the old file intact, no temporary file.
+TEST_F(IniWriterTest, WriteErrorKeepsTheOldFile) {
+    FileTree::write("models/model1.ini", "old\n");
+    const std::string big(20000, 'x');
+    const int status = FileTree::run_limited(
+        [&] {
+            const int ok = save("models/model1.ini", big);
+            const bool reported = reports.size() == 1 && reports[0].path == "models/model1.ini" &&
+                                  reports[0].reason == strerror(EFBIG);
+            return ok == 0 && reported ? 0 : 1;
+        },
+        4096, false);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(FileTree::read("models/model1.ini"), "old\n");
+    EXPECT_FALSE(FileTree::exists("models/model1.tmp"));
+}
+
+// A full file system: a small tmpfs mounted over the models folder (needs the right to mount).
+TEST_F(IniWriterTest, FullDiskIsReportedAsNoSpace) {
+    if (mount("tmpfs", "models", "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here (" << strerror(errno)
+                     << "); the full-disk case needs root";
+    FileTree::write("models/model1.ini", "old\n");
+    const int ok = save("models/model1.ini", std::string(200000, 'x'));
+    const std::string after = FileTree::read("models/model1.ini");
+    const bool tmp_left = FileTree::exists("models/model1.tmp");
+    EXPECT_EQ(umount("models"), 0);
+    EXPECT_EQ(ok, 0);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].path, "models/model1.ini");
+    EXPECT_EQ(reports[0].reason, strerror(ENOSPC));
+    EXPECT_EQ(after, "old\n");
+    EXPECT_FALSE(tmp_left);
 }

@@ -3,7 +3,8 @@
 #
 # The run happens in a fresh temporary directory holding a copy of the bundled file tree (or of
 # the tree named by a "# tree: DIR" line, DIR relative to tests/, that stands for filesystem/ and
-# so holds voza7d-256/), with the files of an optional "# overlay: DIR" tree copied over it.
+# so holds voza7d-256/), with the files of an optional "# overlay: DIR" tree copied over it and
+# the paths of "# remove: PATH" lines (inside the tree) deleted from it.
 # The compared text is the standard output, then "--- stderr" and the standard error when there
 # was any, then "--- exit N" when the status was not 0, then for each "# file: PATH" line of the
 # script (PATH inside the tree) "--- file PATH" and the file's content, or "--- missing PATH".
@@ -25,6 +26,10 @@ cp -r "$tree" "$work/filesystem"
 # "# overlay: DIR" (relative to tests/, holding voza7d-256/) copies its files over the tree.
 o=$(grep -m1 '^# overlay: ' "$script" | sed 's/^# overlay: //') || true
 [ -n "${o:-}" ] && cp -r "$tests/$o/." "$work/filesystem/"
+# "# remove: PATH" lines (PATH inside the tree) delete files or folders from the copied tree.
+grep '^# remove: ' "$script" | sed 's/^# remove: //' | while read -r f; do
+  rm -rf "$work/filesystem/voza7d-256/$f"
+done
 (cd "$work" && "$emu" --headless --script "$script" >"$work/stdout" 2>"$work/stderr")
 status=$?
 

@@ -9,13 +9,16 @@
 
 #include "file_tree.h"
 #include "firmware/config/display.h"
+#include "firmware/gui/gui_class.h"
 #include "firmware/lcd/lcd.h"
 
 namespace {
 
+// The record after a read that set nothing: the default label in the bundled font "normal" (which
+// the read registered) and lit.
 bool is_default(const DisplaySettings &d) {
     DisplaySettings expected{};
-    expected.font[DEFAULT_FONT].font = 7;
+    expected.font[DEFAULT_FONT].font = FONT_GetFromString("normal");
     expected.font[DEFAULT_FONT].font_color = 0xFFFF;
     return memcmp(&d, &expected, sizeof d) == 0;
 }
@@ -81,8 +84,8 @@ TEST(DisplayFile, LabelSectionsTakeAnySeparatorAndEveryKey) {
     EXPECT_EQ(Display.font[SMALLBOXNEG_FONT].font, title.font); // one slot per font name
     EXPECT_EQ(Display.font[SMALLBOXNEG_FONT].style, LABEL_FILL);
     EXPECT_EQ(Display.font[BUTTON_FONT].style, LABEL_CENTER);
-    // The untouched labels keep the cleared record; the default label its two defaults.
-    EXPECT_EQ(Display.font[DEFAULT_FONT].font, 7);
+    // The untouched labels keep the cleared record; the default label falls back to "normal".
+    EXPECT_STREQ(FONT_GetName(Display.font[DEFAULT_FONT].font), "normal");
     EXPECT_EQ(Display.font[TINY_FONT].font, 0);
 
     const char *words[] = {"none", "center", "fill", "outline", "underline", "squarebox", "inverted"};
@@ -198,7 +201,37 @@ TEST(DisplayFile, UnknownKeysAndSectionsPassOverWithoutEffect) {
                            "[something]\nbg_color=ffffff\n"),
               0);
     EXPECT_TRUE(is_default(Display));
-    EXPECT_STREQ(FONT_GetName(1), ""); // no font was registered
+    EXPECT_STREQ(FONT_GetName(2), ""); // no font was registered but the fallback
+}
+
+// A file that names no font for the default label (or no file at all) gives it the bundled font
+// "normal", and every label style without a font of its own is drawn in it; a named default font
+// is kept.
+TEST(DisplayFile, WithoutADefaultFontLabelsUseTheBundledNormalFont) {
+    FileTree tree;
+    const struct {
+        const char *what;
+        const char *file; // nullptr: no display file
+        const char *default_font, *tiny_font, *title_font;
+    } cases[] = {
+        {"no display file", nullptr, "normal", "normal", "normal"},
+        {"no default section", "[font:title]\nfont=bold\n", "normal", "normal", "bold"},
+        {"default section without a font", "[font:default]\nfont_color=ffffff\n[font:tiny]\nfont=tiny\n",
+         "normal", "tiny", "normal"},
+        {"default font named", "[font:default]\nfont=small\n", "small", "small", "small"},
+    };
+    for (const auto &c : cases) {
+        if (c.file)
+            read_display(c.file);
+        else {
+            remove("media/config.ini");
+            CONFIG_ReadDisplay();
+        }
+        EXPECT_STREQ(FONT_GetName(Display.font[DEFAULT_FONT].font), c.default_font) << c.what;
+        EXPECT_STREQ(FONT_GetName(GUI_DescFont(&Display.font[TINY_FONT])), c.tiny_font) << c.what;
+        EXPECT_STREQ(FONT_GetName(GUI_DescFont(&Display.font[TITLE_FONT])), c.title_font) << c.what;
+        EXPECT_EQ(Display.font[DEFAULT_FONT].font_color, 0xFFFF) << c.what;
+    }
 }
 
 // The shipped file: read without an error, and every label style readable on the 128x64 screen.

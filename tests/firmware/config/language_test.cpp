@@ -49,13 +49,14 @@ class Language : public ::testing::Test {
         CONFIG_ReadLang(1);
         ASSERT_EQ(Transmitter.language, 1);
     }
-    // The language files in the order the directory listing returns them.
+    // The language files in the order the directory listing gives them: by name, byte-wise.
     std::vector<std::string> listed() {
         std::vector<std::string> names;
         DIR *d = opendir("language");
         while (const dirent *e = d ? readdir(d) : nullptr)
             if (strncasecmp(e->d_name, "lang", 4) == 0) names.push_back(e->d_name);
         if (d) closedir(d);
+        std::sort(names.begin(), names.end());
         return names;
     }
     fs::path home_, root_;
