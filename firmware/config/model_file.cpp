@@ -178,7 +178,7 @@ int parse_int_list(const char *value, int32_t *out, int max, int32_t lo, int32_t
 }
 
 // Number of the numbered section "<prefix><n>": 0 when it is missing or 0.
-int section_number(const char *rest) { return atoi(rest); }
+int section_number(const char *rest) { return lead_atoi(rest); }
 
 // ---- reading ----------------------------------------------------------------------------------------
 
@@ -214,13 +214,13 @@ int global_entry(const char *name, const char *value) {
         else
             Model.icon[0] = '\0';
     } else if (strcasecmp(name, "permanent_timer") == 0) {
-        Model.permanent_timer = static_cast<uint32_t>(atoi(value));
+        Model.permanent_timer = static_cast<uint32_t>(lead_atoi(value));
     } else if (strcasecmp(name, MODEL_TYPE) == 0) {
         const int type = word_index(MODEL_TYPE_WORDS, value);
         if (type < 0) return 0;
         Model.type = static_cast<ModelType>(type);
     } else if (strcasecmp(name, MODEL_AUTOMAP) == 0) {
-        state.automap = atoi(value) != 0;
+        state.automap = lead_atoi(value) != 0;
     } else if (strcasecmp(name, MODEL_MIXERMODE) == 0) {
         const int mode = word_index(MIXER_MODE_WORDS, value);
         if (mode >= 0) Model.mixer_mode = static_cast<MixerMode>(mode);
@@ -239,11 +239,11 @@ int radio_entry(const char *name, const char *value) {
                 break;
             }
     } else if (strcasecmp(name, "num_channels") == 0) {
-        Model.num_channels = static_cast<uint8_t>(atoi(value));
+        Model.num_channels = static_cast<uint8_t>(lead_atoi(value));
     } else if (strcasecmp(name, "fixed_id") == 0) {
-        Model.fixed_id = static_cast<uint32_t>(atoi(value));
+        Model.fixed_id = static_cast<uint32_t>(lead_atoi(value));
     } else if (strcasecmp(name, "ground_level") == 0) {
-        Model.ground_level = atoi(value);
+        Model.ground_level = lead_atoi(value);
     } else if (strcasecmp(name, "tx_power") == 0) {
         const int power = word_index(TX_POWER_WORDS, value);
         if (power >= 0) Model.tx_power = static_cast<TxPower>(power);
@@ -261,7 +261,7 @@ int proto_opts_entry(const char *name, const char *value) {
     for (unsigned k = 0; PROTOCOL_OptionAt(list, k, &o); k++) {
         if (!name_match(o.label, name)) continue;
         if (o.numeric) {
-            Model.proto_opts[k] = static_cast<int16_t>(atoi(value));
+            Model.proto_opts[k] = static_cast<int16_t>(lead_atoi(value));
         } else {
             for (unsigned v = 0; v < o.count; v++)
                 if (name_match(o.values[v], value)) {
@@ -272,6 +272,14 @@ int proto_opts_entry(const char *name, const char *value) {
         return 1;
     }
     return 0;
+}
+
+// Returns entry i to the state a cleared model gives a free entry.
+void free_rule(int i) {
+    Mixer &m = Model.mixers[i];
+    m = Mixer{};
+    m.scalar = 100;
+    MIXER_SET_APPLY_TRIM(m, true);
 }
 
 int mixer_entry(const char *name, const char *value) {
@@ -289,16 +297,22 @@ int mixer_entry(const char *name, const char *value) {
     Mixer &m = Model.mixers[state.last_mixer];
     if (strcasecmp(name, "dest") == 0) {
         const unsigned src = MIXER_SRC(parse_source(value));
-        if (src < FIRST_CHANNEL || src >= END_CHANNELS) return 0;
+        if (src < FIRST_CHANNEL || src >= END_CHANNELS) {
+            // No channel to act on: the rule is freed, as one with an unknown source is, rather
+            // than left on Ch1; the rest of its section has no rule to go to.
+            free_rule(state.last_mixer);
+            state.last_mixer = -1;
+            return 0;
+        }
         m.dest = static_cast<uint8_t>(src - SOURCE_FIRST_CHANNEL);
     } else if (strcasecmp(name, "switch") == 0) {
         m.sw = parse_source(value);
     } else if (strcasecmp(name, "scalar") == 0) {
-        m.scalar = static_cast<int8_t>(atoi(value));
+        m.scalar = static_cast<int8_t>(lead_atoi(value));
     } else if (strcasecmp(name, "offset") == 0) {
-        m.offset = static_cast<int8_t>(atoi(value));
+        m.offset = static_cast<int8_t>(lead_atoi(value));
     } else if (strcasecmp(name, "usetrim") == 0) {
-        MIXER_SET_APPLY_TRIM(m, atoi(value) != 0);
+        MIXER_SET_APPLY_TRIM(m, lead_atoi(value) != 0);
     } else if (strcasecmp(name, "muxtype") == 0) {
         const int mux = word_index(MUX_WORDS, value);
         if (mux >= 0) MIXER_SET_MUX(m, static_cast<unsigned>(mux));
@@ -311,7 +325,7 @@ int mixer_entry(const char *name, const char *value) {
         for (int i = 0; i < n; i++)
             m.curve.points[i] = static_cast<int8_t>(points[i]);
     } else if (strcasecmp(name, "smooth") == 0) {
-        m.curve.smooth = atoi(value) != 0;
+        m.curve.smooth = lead_atoi(value) != 0;
     } else {
         return 0;
     }
@@ -321,7 +335,7 @@ int mixer_entry(const char *name, const char *value) {
 int channel_entry(int n, const char *name, const char *value) {
     if (n > NUM_OUT_CHANNELS) return 1;
     Limit &l = Model.limits[n - 1];
-    const int v = atoi(value);
+    const int v = lead_atoi(value);
     if (strcasecmp(name, "reverse") == 0) {
         l.flags = static_cast<uint8_t>(v ? l.flags | LIMIT_REVERSE : l.flags & ~LIMIT_REVERSE);
     } else if (strcasecmp(name, "failsafe") == 0) {
@@ -381,7 +395,7 @@ int trim_entry(int n, const char *name, const char *value) {
     } else if (strcasecmp(name, "neg") == 0) {
         t.neg = parse_button(value);
     } else if (strcasecmp(name, "step") == 0) {
-        t.step = static_cast<uint8_t>(atoi(value));
+        t.step = static_cast<uint8_t>(lead_atoi(value));
     } else if (strcasecmp(name, "switch") == 0) {
         find_switch(value, &t.sw);
     } else if (strcasecmp(name, "value") == 0) {
@@ -408,11 +422,11 @@ int swash_entry(const char *name, const char *value) {
     }
     for (int i = 0; i < 3; i++) {
         if (strcasecmp(name, INV_KEYS[i]) == 0) {
-            if (atoi(value)) Model.swash_invert |= static_cast<uint8_t>(1u << i);
+            if (lead_atoi(value)) Model.swash_invert |= static_cast<uint8_t>(1u << i);
             return 1;
         }
         if (strcasecmp(name, MIX_KEYS[i]) == 0) {
-            Model.swash_mix[i] = static_cast<uint8_t>(atoi(value));
+            Model.swash_mix[i] = static_cast<uint8_t>(lead_atoi(value));
             return 1;
         }
     }
@@ -430,9 +444,9 @@ int timer_entry(int n, const char *name, const char *value) {
     } else if (strcasecmp(name, "resetsrc") == 0) {
         t.resetsrc = parse_source(value);
     } else if (strcasecmp(name, "time") == 0) {
-        t.time = static_cast<uint16_t>(atoi(value));
+        t.time = static_cast<uint16_t>(lead_atoi(value));
     } else if (strcasecmp(name, "val") == 0) {
-        t.val = atoi(value);
+        t.val = lead_atoi(value);
     } else {
         return 0;
     }
@@ -453,10 +467,10 @@ int telemalarm_entry(int n, const char *name, const char *value) {
         return 0;
     }
     if (strcasecmp(name, "above") == 0) {
-        Model.telem_alarm_above = static_cast<uint8_t>(atoi(value) ? Model.telem_alarm_above | bit
+        Model.telem_alarm_above = static_cast<uint8_t>(lead_atoi(value) ? Model.telem_alarm_above | bit
                                                                    : Model.telem_alarm_above & ~bit);
     } else if (strcasecmp(name, "value") == 0) {
-        Model.telem_alarm_val[n - 1] = atoi(value);
+        Model.telem_alarm_val[n - 1] = lead_atoi(value);
     } else {
         return 0;
     }
@@ -495,7 +509,7 @@ int safety_entry(const char *name, const char *value) {
 int ppmin_entry(const char *name, const char *value) {
     const char *rest;
     if (strcasecmp(name, "num_channels") == 0) {
-        const int n = atoi(value);
+        const int n = lead_atoi(value);
         if (n < 0 || n > 63) // six bits
             return 0;
         Model.num_ppmin = static_cast<uint8_t>(n) & 0x3F;
@@ -507,7 +521,7 @@ int ppmin_entry(const char *name, const char *value) {
             }
     } else if (strcasecmp(name, "centerpw") == 0 || strcasecmp(name, "deltapw") == 0) {
         // A pulse width of 0 means nothing (and is never written): it keeps the default.
-        const int pw = atoi(value);
+        const int pw = lead_atoi(value);
         if (pw <= 0 || pw > 0xFFFF) return 0;
         (name[0] == 'c' || name[0] == 'C' ? Model.ppmin_centerpw : Model.ppmin_deltapw) =
             static_cast<uint16_t>(pw);
