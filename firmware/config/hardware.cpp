@@ -35,8 +35,8 @@ int module_entry(const char *name, const char *value) {
         if (module_key(name, "enable", m) && MCU_SetPin(&Transmitter.module_enable[m], value)) return 1;
         if (module_key(name, "has_pa", m)) {
             const auto bit = static_cast<uint8_t>(1u << m);
-            Transmitter.module_has_pa = static_cast<uint8_t>(lead_atoi(value) ? Transmitter.module_has_pa | bit
-                                                                         : Transmitter.module_has_pa & ~bit);
+            Transmitter.module_has_pa = static_cast<uint8_t>(
+                lead_atoi(value) ? Transmitter.module_has_pa | bit : Transmitter.module_has_pa & ~bit);
             return 1;
         }
         if (module_key(name, "config", m)) {

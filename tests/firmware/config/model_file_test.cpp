@@ -337,7 +337,7 @@ TEST_F(ModelFile, ReportedLines) {
         {"[mixer]\ndest=Ch1\n", 2}, // no rule started
         {"[mixer]\nsrc=AIL\ndest=AIL\n", 3},
         {"[mixer]\nsrc=AIL\ndest=Ch17\nscalar=5\n", 3}, // the rule is freed: nothing for scalar
-        {"[mixer]\nsrc=!None\ndest=Ch1\n", 3}, // no source starts no rule
+        {"[mixer]\nsrc=!None\ndest=Ch1\n", 3},          // no source starts no rule
         {"type=boat\n", 1},
         {"[radio]\nprotocol=Nonesuch\n", 0}, // other names are ignored
         {"[safety]\nAIL=min\n!AIL=max\nELE=sometimes\nauto=zero\n", 3},

@@ -94,7 +94,7 @@ TEST(TxIni, TolerantReading) {
         {"VOLUME=3\nnonsense=1\n[other]\nvolume=9\n", [](TransmitterRecord &w) { w.volume = 3; }},
         {"brightness=abc\n", [](TransmitterRecord &w) { w.brightness = 0; }},
         {"current_model=258\n", [](TransmitterRecord &w) { w.current_model = 2; }}, // truncated to 8 bits
-        {"mode=9\nmode=0\n", [](TransmitterRecord &w) { w.mode = StickMode(0); }}, // kept as read
+        {"mode=9\nmode=0\n", [](TransmitterRecord &w) { w.mode = StickMode(0); }},  // kept as read
         // Beyond 32 bits (or an int, for the keys written signed): refused as malformed, not wrapped.
         {"volume=4294967302\nbatt_alarm=2147483648\n",
          [](TransmitterRecord &w) {
