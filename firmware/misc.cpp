@@ -2,6 +2,8 @@
 #include "misc.h"
 
 #include <cctype>
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
@@ -87,11 +89,51 @@ size_t strlcpy(char *dst, const char *src, size_t size) {
     return len;
 }
 
+namespace {
+// strtoll over the leading number; false when there is none or it lies outside lo..hi (an
+// overflow of long long itself comes back clamped, so outside any 32-bit range).
+bool leading_number(const char *text, long long lo, long long hi, long long *value, const char **end) {
+    char *stop;
+    errno = 0;
+    const long long v = strtoll(text, &stop, 10);
+    *end = stop;
+    if (stop == text || errno == ERANGE || v < lo || v > hi) return false;
+    *value = v;
+    return true;
+}
+} // namespace
+
 int exact_atoi(const char *text) {
-    char *end;
-    const long value = strtol(text, &end, 10);
-    if (end == text || *end != '\0') return 0;
+    long long value;
+    const char *end;
+    if (!leading_number(text, INT_MIN, INT_MAX, &value, &end) || *end != '\0') return 0;
     return static_cast<int>(value);
+}
+
+int lead_atoi(const char *text) {
+    long long value;
+    const char *end;
+    return leading_number(text, INT_MIN, INT_MAX, &value, &end) ? static_cast<int>(value) : 0;
+}
+
+uint32_t lead_atou(const char *text) {
+    long long value;
+    const char *end;
+    return leading_number(text, INT32_MIN, UINT32_MAX, &value, &end) ? static_cast<uint32_t>(value) : 0;
+}
+
+uint32_t lead_hextou(const char *text) {
+    // Digits only after the optional white space and prefix: strtoull would take a sign too.
+    const char *p = text;
+    while (isspace(static_cast<unsigned char>(*p)))
+        p++;
+    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && isxdigit(static_cast<unsigned char>(p[2]))) p += 2;
+    if (!isxdigit(static_cast<unsigned char>(*p))) return 0;
+    char *end;
+    errno = 0;
+    const unsigned long long v = strtoull(p, &end, 16);
+    if (errno == ERANGE || v > UINT32_MAX) return 0;
+    return static_cast<uint32_t>(v);
 }
 
 uint32_t rand32_r(uint32_t *state, uint8_t byte) {

@@ -18,8 +18,19 @@ const char *utf8_to_u32(const char *text, uint32_t *code);
 // nothing.
 size_t strlcpy(char *dst, const char *src, size_t size);
 
-// Decimal integer with optional leading white space and sign; 0 unless the whole text is a number.
+// Decimal integer with optional leading white space and sign; 0 unless the whole text is a number
+// that fits in an int.
 int exact_atoi(const char *text);
+// The decimal integer at the start of `text` as the file readers take it: leading white space, an
+// optional sign and digits; what follows is ignored. 0 when there is no number or when it does not
+// fit in an int (a number too large is refused like a malformed one, never wrapped).
+int lead_atoi(const char *text);
+// The same for fields written unsigned: any number that fits in 32 bits, negative ones from
+// INT32_MIN taken modulo 2^32 as a signed reading stored in the field would be. 0 otherwise.
+uint32_t lead_atou(const char *text);
+// The hexadecimal number at the start of `text` (leading white space, an optional "0x"); 0 when
+// there is none or when it has more than 32 bits.
+uint32_t lead_hextou(const char *text);
 
 // The generator: LFSR_FEEDBACK is the feedback mask, LFSR_INTAP the bit where input enters.
 constexpr uint32_t LFSR_FEEDBACK = 0x80200003;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "misc.h"
 #include "target.h"
 #include "config/ini.h"
 
@@ -13,8 +14,8 @@ const char *const MODULE_NAME[NUM_TX_MODULES] = {"CYRF6936", "A7105", "CC2500", 
 
 namespace {
 
-
-uint32_t hex_value(const char *value) { return static_cast<uint32_t>(strtoul(value, nullptr, 16)); }
+// A hexadecimal value; more than 32 bits is refused (reads as 0) rather than cut to its low digits.
+uint32_t hex_value(const char *value) { return lead_hextou(value); }
 
 // True if `name` is `word`, one separator character of any kind, then the module's name.
 bool module_key(const char *name, const char *word, int module) {
@@ -25,7 +26,7 @@ bool module_key(const char *name, const char *word, int module) {
 
 int module_entry(const char *name, const char *value) {
     if (strcasecmp(name, "force") == 0) {
-        if (atoi(value)) Transmitter.extra_hardware |= EXTRA_FORCE_MODULES;
+        if (lead_atoi(value)) Transmitter.extra_hardware |= EXTRA_FORCE_MODULES;
         return 1;
     }
     for (int m = 0; m < NUM_TX_MODULES; m++) {
@@ -34,8 +35,8 @@ int module_entry(const char *name, const char *value) {
         if (module_key(name, "enable", m) && MCU_SetPin(&Transmitter.module_enable[m], value)) return 1;
         if (module_key(name, "has_pa", m)) {
             const auto bit = static_cast<uint8_t>(1u << m);
-            Transmitter.module_has_pa = static_cast<uint8_t>(atoi(value) ? Transmitter.module_has_pa | bit
-                                                                         : Transmitter.module_has_pa & ~bit);
+            Transmitter.module_has_pa = static_cast<uint8_t>(
+                lead_atoi(value) ? Transmitter.module_has_pa | bit : Transmitter.module_has_pa & ~bit);
             return 1;
         }
         if (module_key(name, "config", m)) {

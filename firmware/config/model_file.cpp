@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <strings.h>
 
 #include "buttons.h"
@@ -178,7 +179,7 @@ int parse_int_list(const char *value, int32_t *out, int max, int32_t lo, int32_t
 }
 
 // Number of the numbered section "<prefix><n>": 0 when it is missing or 0.
-int section_number(const char *rest) { return atoi(rest); }
+int section_number(const char *rest) { return lead_atoi(rest); }
 
 // ---- reading ----------------------------------------------------------------------------------------
 
@@ -204,54 +205,817 @@ bool icon_name_ok(const char *value) {
            strlen(value) + ICON_PREFIX_LEN < MODEL_ICON_LEN;
 }
 
-int global_entry(const char *name, const char *value) {
-    if (strcasecmp(name, MODEL_NAME) == 0) {
-        set_name(Model.name, sizeof Model.name, MODEL_NAME_CHARS, value);
-    } else if (strcasecmp(name, MODEL_TEMPLATE) == 0) {
-    } else if (strcasecmp(name, MODEL_ICON) == 0) {
-        if (icon_name_ok(value))
-            CONFIG_ParseIconName(Model.icon, value);
-        else
-            Model.icon[0] = '\0';
-    } else if (strcasecmp(name, "permanent_timer") == 0) {
-        Model.permanent_timer = static_cast<uint32_t>(atoi(value));
-    } else if (strcasecmp(name, MODEL_TYPE) == 0) {
-        const int type = word_index(MODEL_TYPE_WORDS, value);
-        if (type < 0) return 0;
-        Model.type = static_cast<ModelType>(type);
-    } else if (strcasecmp(name, MODEL_AUTOMAP) == 0) {
-        state.automap = atoi(value) != 0;
-    } else if (strcasecmp(name, MODEL_MIXERMODE) == 0) {
-        const int mode = word_index(MIXER_MODE_WORDS, value);
-        if (mode >= 0) Model.mixer_mode = static_cast<MixerMode>(mode);
-    } else {
-        return 0;
+// ---- key tables -------------------------------------------------------------------------------------
+
+struct Writer {
+    FILE *f;
+    char buf[SRC_BUF];
+    char buf2[SRC_BUF];
+
+    const char *source(unsigned src) { return INPUT_SourceNameReal(buf, src); }
+    const char *abbrev(unsigned src) { return INPUT_SourceNameAbbrevSwitchReal(buf, src); }
+    const char *channel(unsigned index) { return INPUT_SourceNameReal(buf, SOURCE_FIRST_CHANNEL + index); }
+    void text(const char *key, const char *value) { tfp_fprintf(f, "%s=%s\n", key, value); }
+    void number(const char *key, int value) { tfp_fprintf(f, "%s=%d\n", key, value); }
+    void header(const char *name) { tfp_fprintf(f, "[%s]\n", name); }
+    void header(const char *name, int n) { tfp_fprintf(f, "[%s%d]\n", name, n); }
+    void blank() { tfp_fprintf(f, "\n"); }
+};
+
+// One key of a section: its name, how its value is read into Model, how it is written and when it
+// is left out of the file. The reader and the writer of a section walk the same table, so a key
+// cannot be read without being written; the few keys that are read only say why. `i` is the index
+// of what the section stands for (the rule, channel, trim, timer or alarm, from 0; 0 for the
+// sections that stand for one thing).
+struct ModelKey {
+    const char *name;
+    int (*read)(unsigned i, const char *value);             // the parser's result for the pair
+    void (*write)(Writer &w, unsigned i, const char *name); // nullptr: read only
+    bool (*left_out)(unsigned i);                           // nullptr: always written
+};
+using Keys = std::span<const ModelKey>;
+
+const ModelKey *find_key(Keys keys, const char *name) {
+    for (const ModelKey &k : keys)
+        if (strcasecmp(name, k.name) == 0) return &k;
+    return nullptr;
+}
+
+int read_key(Keys keys, unsigned i, const char *name, const char *value) {
+    const ModelKey *k = find_key(keys, name);
+    return k ? k->read(i, value) : 0;
+}
+
+void write_keys(Writer &w, Keys keys, unsigned i) {
+    for (const ModelKey &k : keys)
+        if (k.write && !(k.left_out && k.left_out(i))) k.write(w, i, k.name);
+}
+
+// A template word of channel index c, written when it is one of the kinds.
+bool template_left_out(unsigned c) {
+    return Model.templates[c] == TEMPLATE_NONE || Model.templates[c] > TEMPLATE_LAST;
+}
+int read_template(unsigned c, const char *value) {
+    const int t = word_index(TEMPLATE_WORDS, value);
+    if (t < 0) return 0;
+    Model.templates[c] = static_cast<MixerTemplate>(t);
+    return 1;
+}
+void write_template(Writer &w, unsigned c, const char *key) {
+    w.text(key, TEMPLATE_WORDS[Model.templates[c]]);
+}
+
+// ---- global keys ------------------------------------------------------------------------------------
+
+const ModelKey GLOBAL_KEYS[] = {
+    {MODEL_NAME,
+     [](unsigned, const char *v) {
+         set_name(Model.name, sizeof Model.name, MODEL_NAME_CHARS, v);
+         return 1;
+     },
+     [](Writer &w, unsigned, const char *k) { w.text(k, Model.name); }, nullptr},
+    {"permanent_timer",
+     [](unsigned, const char *v) {
+         Model.permanent_timer = static_cast<uint32_t>(lead_atoi(v));
+         return 1;
+     },
+     [](Writer &w, unsigned, const char *k) { w.number(k, static_cast<int>(Model.permanent_timer)); },
+     [](unsigned) { return Model.permanent_timer == 0; }},
+    {MODEL_MIXERMODE,
+     [](unsigned, const char *v) {
+         const int mode = word_index(MIXER_MODE_WORDS, v);
+         if (mode >= 0) Model.mixer_mode = static_cast<MixerMode>(mode);
+         return 1;
+     },
+     [](Writer &w, unsigned, const char *k) {
+         w.text(k, MIXER_MODE_WORDS[Model.mixer_mode == MIXER_STANDARD ? 1 : 0]);
+     },
+     nullptr},
+    {MODEL_ICON,
+     [](unsigned, const char *v) {
+         if (icon_name_ok(v))
+             CONFIG_ParseIconName(Model.icon, v);
+         else
+             Model.icon[0] = '\0';
+         return 1;
+     },
+     [](Writer &w, unsigned, const char *k) {
+         const size_t len = strlen(Model.icon);
+         w.text(k, Model.icon + (len > ICON_PREFIX_LEN ? ICON_PREFIX_LEN : len));
+     },
+     [](unsigned) { return Model.icon[0] == '\0'; }},
+    {MODEL_TYPE,
+     [](unsigned, const char *v) {
+         const int type = word_index(MODEL_TYPE_WORDS, v);
+         if (type < 0) return 0;
+         Model.type = static_cast<ModelType>(type);
+         return 1;
+     },
+     [](Writer &w, unsigned, const char *k) { w.text(k, MODEL_TYPE_WORDS[Model.type]); },
+     [](unsigned) { return Model.type == MODELTYPE_HELI || Model.type > MODELTYPE_LAST; }},
+    // Read only: the template a model was made from is not kept.
+    {MODEL_TEMPLATE, [](unsigned, const char *) { return 1; }, nullptr, nullptr},
+    // Read only: a request to reorder the channels once, while the file is read.
+    {MODEL_AUTOMAP,
+     [](unsigned, const char *v) {
+         state.automap = lead_atoi(v) != 0;
+         return 1;
+     },
+     nullptr, nullptr},
+};
+
+int global_entry(const char *name, const char *value) { return read_key(GLOBAL_KEYS, 0, name, value); }
+
+// ---- [radio] ----------------------------------------------------------------------------------------
+
+const ModelKey RADIO_KEYS[] = {
+    {"protocol",
+     [](unsigned, const char *v) {
+         for (unsigned p = 0; p < PROTOCOL_COUNT; p++)
+             if (strcasecmp(ProtocolNames[p], v) == 0) {
+                 Model.protocol = p;
+                 PROTOCOL_Load(1);
+                 break;
+             }
+         return 1;
+     },
+     [](Writer &w, unsigned, const char *k) {
+         w.text(k, ProtocolNames[Model.protocol < PROTOCOL_COUNT ? Model.protocol : 0]);
+     },
+     nullptr},
+    {"num_channels",
+     [](unsigned, const char *v) {
+         Model.num_channels = static_cast<uint8_t>(lead_atoi(v));
+         return 1;
+     },
+     [](Writer &w, unsigned, const char *k) { w.number(k, Model.num_channels); },
+     [](unsigned) { return Model.num_channels == 0; }},
+    {"fixed_id",
+     [](unsigned, const char *v) {
+         Model.fixed_id = static_cast<uint32_t>(lead_atoi(v));
+         return 1;
+     },
+     [](Writer &w, unsigned, const char *k) { w.number(k, static_cast<int>(Model.fixed_id)); },
+     [](unsigned) { return Model.fixed_id == 0; }},
+    {"ground_level",
+     [](unsigned, const char *v) {
+         Model.ground_level = lead_atoi(v);
+         return 1;
+     },
+     [](Writer &w, unsigned, const char *k) { w.number(k, Model.ground_level); },
+     [](unsigned) { return Model.ground_level == 0; }},
+    {"tx_power",
+     [](unsigned, const char *v) {
+         const int power = word_index(TX_POWER_WORDS, v);
+         if (power >= 0) Model.tx_power = static_cast<TxPower>(power);
+         return 1;
+     },
+     [](Writer &w, unsigned, const char *k) {
+         w.text(k, TX_POWER_WORDS[Model.tx_power <= TXPOWER_LAST ? Model.tx_power : TXPOWER_LAST]);
+     },
+     nullptr},
+};
+
+int radio_entry(const char *name, const char *value) { return read_key(RADIO_KEYS, 0, name, value); }
+
+// ---- [mixer] ----------------------------------------------------------------------------------------
+
+// Returns entry i to the state a cleared model gives a free entry.
+void free_rule(unsigned i) {
+    Mixer &m = Model.mixers[i];
+    m = Mixer{};
+    m.scalar = 100;
+    MIXER_SET_APPLY_TRIM(m, true);
+}
+
+bool curve_left_out(const Mixer &m) { return m.curve.type == CURVE_NONE || m.curve.type > CURVE_MAX; }
+
+// "src" starts a rule in the first free entry (the index handed to it is not used); the other
+// keys go to the last started rule.
+const ModelKey MIXER_KEYS[] = {
+    {"src",
+     [](unsigned, const char *v) {
+         for (unsigned i = 0; i < NUM_MIXERS; i++)
+             if (Model.mixers[i].src == 0) {
+                 Model.mixers[i].src = parse_source(v);
+                 state.last_mixer = Model.mixers[i].src ? static_cast<int>(i) : -1;
+                 return 1;
+             }
+         state.last_mixer = -1; // no room: the rule is dropped
+         return 1;
+     },
+     [](Writer &w, unsigned i, const char *k) { w.text(k, w.source(Model.mixers[i].src)); }, nullptr},
+    {"dest",
+     [](unsigned i, const char *v) {
+         const unsigned src = MIXER_SRC(parse_source(v));
+         if (src < FIRST_CHANNEL || src >= END_CHANNELS) {
+             // No channel to act on: the rule is freed, as one with an unknown source is, rather
+             // than left on Ch1; the rest of its section has no rule to go to.
+             free_rule(i);
+             state.last_mixer = -1;
+             return 0;
+         }
+         Model.mixers[i].dest = static_cast<uint8_t>(src - SOURCE_FIRST_CHANNEL);
+         return 1;
+     },
+     [](Writer &w, unsigned i, const char *k) { w.text(k, w.channel(Model.mixers[i].dest)); }, nullptr},
+    {"switch",
+     [](unsigned i, const char *v) {
+         Model.mixers[i].sw = parse_source(v);
+         return 1;
+     },
+     [](Writer &w, unsigned i, const char *k) { w.text(k, w.source(Model.mixers[i].sw)); },
+     [](unsigned i) { return Model.mixers[i].sw == 0; }},
+    {"scalar",
+     [](unsigned i, const char *v) {
+         Model.mixers[i].scalar = static_cast<int8_t>(lead_atoi(v));
+         return 1;
+     },
+     [](Writer &w, unsigned i, const char *k) { w.number(k, Model.mixers[i].scalar); },
+     [](unsigned i) { return Model.mixers[i].scalar == 100; }},
+    {"offset",
+     [](unsigned i, const char *v) {
+         Model.mixers[i].offset = static_cast<int8_t>(lead_atoi(v));
+         return 1;
+     },
+     [](Writer &w, unsigned i, const char *k) { w.number(k, Model.mixers[i].offset); },
+     [](unsigned i) { return Model.mixers[i].offset == 0; }},
+    {"usetrim",
+     [](unsigned i, const char *v) {
+         MIXER_SET_APPLY_TRIM(Model.mixers[i], lead_atoi(v) != 0);
+         return 1;
+     },
+     [](Writer &w, unsigned, const char *k) { w.number(k, 0); },
+     [](unsigned i) { return MIXER_APPLY_TRIM(Model.mixers[i]) != 0; }},
+    {"muxtype",
+     [](unsigned i, const char *v) {
+         const int mux = word_index(MUX_WORDS, v);
+         if (mux >= 0) MIXER_SET_MUX(Model.mixers[i], static_cast<unsigned>(mux));
+         return 1;
+     },
+     [](Writer &w, unsigned i, const char *k) { w.text(k, MUX_WORDS[MIXER_MUX(Model.mixers[i])]); },
+     [](unsigned i) {
+         return MIXER_MUX(Model.mixers[i]) == MUX_REPLACE || MIXER_MUX(Model.mixers[i]) > MUX_LAST;
+     }},
+    {"curvetype",
+     [](unsigned i, const char *v) {
+         const int type = word_index(CURVE_TYPE_KEYS, v);
+         if (type >= 0) Model.mixers[i].curve.type = static_cast<uint8_t>(type) & 0x7F;
+         return 1;
+     },
+     [](Writer &w, unsigned i, const char *k) { w.text(k, CURVE_TYPE_KEYS[Model.mixers[i].curve.type]); },
+     [](unsigned i) { return curve_left_out(Model.mixers[i]); }},
+    {"points",
+     [](unsigned i, const char *v) {
+         int32_t points[MAX_POINTS];
+         const int n = parse_int_list(v, points, MAX_POINTS, -127, 127, nullptr);
+         for (int p = 0; p < n; p++)
+             Model.mixers[i].curve.points[p] = static_cast<int8_t>(points[p]);
+         return 1;
+     },
+     [](Writer &w, unsigned i, const char *k) {
+         const Curve &c = Model.mixers[i].curve;
+         tfp_fprintf(w.f, "%s=", k);
+         for (unsigned p = 0; p < CURVE_NumPoints(c); p++)
+             tfp_fprintf(w.f, p ? ",%d" : "%d", c.points[p]);
+         tfp_fprintf(w.f, "\n");
+     },
+     [](unsigned i) {
+         return curve_left_out(Model.mixers[i]) || CURVE_NumPoints(Model.mixers[i].curve) == 0;
+     }},
+    {"smooth",
+     [](unsigned i, const char *v) {
+         Model.mixers[i].curve.smooth = lead_atoi(v) != 0;
+         return 1;
+     },
+     [](Writer &w, unsigned, const char *k) { w.number(k, 1); },
+     [](unsigned i) { return curve_left_out(Model.mixers[i]) || !Model.mixers[i].curve.smooth; }},
+};
+
+int mixer_entry(const char *name, const char *value) {
+    const ModelKey *k = find_key(MIXER_KEYS, name);
+    if (!k) return 0;
+    if (k == &MIXER_KEYS[0]) return k->read(0, value);
+    if (state.last_mixer < 0) return 0;
+    return k->read(static_cast<unsigned>(state.last_mixer), value);
+}
+
+// The mixer sections of channel index dest; returns how many were written.
+int write_mixers(Writer &w, unsigned dest) {
+    int count = 0;
+    for (unsigned i = 0; i < NUM_MIXERS; i++) {
+        const Mixer &m = Model.mixers[i];
+        if (m.src == 0 || m.dest != dest) continue;
+        count++;
+        w.header(SECTION_MIXER);
+        write_keys(w, MIXER_KEYS, i);
     }
+    return count;
+}
+
+// ---- [channelN] and [virtchanN] ---------------------------------------------------------------------
+
+const ModelKey CHANNEL_KEYS[] = {
+    {"reverse",
+     [](unsigned c, const char *v) {
+         Limit &l = Model.limits[c];
+         l.flags = static_cast<uint8_t>(lead_atoi(v) ? l.flags | LIMIT_REVERSE : l.flags & ~LIMIT_REVERSE);
+         return 1;
+     },
+     [](Writer &w, unsigned, const char *k) { w.number(k, 1); },
+     [](unsigned c) { return (Model.limits[c].flags & LIMIT_REVERSE) == 0; }},
+    {"safetysw",
+     [](unsigned c, const char *v) {
+         Model.limits[c].safetysw = parse_source(v);
+         return 1;
+     },
+     [](Writer &w, unsigned c, const char *k) { w.text(k, w.source(Model.limits[c].safetysw)); },
+     [](unsigned c) { return Model.limits[c].safetysw == 0; }},
+    {"safetyval",
+     [](unsigned c, const char *v) {
+         Model.limits[c].safetyval = static_cast<int16_t>(lead_atoi(v));
+         return 1;
+     },
+     [](Writer &w, unsigned c, const char *k) { w.number(k, Model.limits[c].safetyval); },
+     [](unsigned c) { return Model.limits[c].safetyval == 0; }},
+    {"max",
+     [](unsigned c, const char *v) {
+         Model.limits[c].max = static_cast<uint8_t>(lead_atoi(v));
+         return 1;
+     },
+     [](Writer &w, unsigned c, const char *k) { w.number(k, Model.limits[c].max); },
+     [](unsigned c) { return Model.limits[c].max == 150; }},
+    {"speed",
+     [](unsigned c, const char *v) {
+         Model.limits[c].speed = static_cast<uint8_t>(lead_atoi(v));
+         return 1;
+     },
+     [](Writer &w, unsigned c, const char *k) { w.number(k, Model.limits[c].speed); },
+     [](unsigned c) { return Model.limits[c].speed == 0; }},
+    {"scalar",
+     [](unsigned c, const char *v) {
+         Model.limits[c].scalar = static_cast<uint8_t>(lead_atoi(v));
+         return 1;
+     },
+     [](Writer &w, unsigned c, const char *k) { w.number(k, Model.limits[c].scalar); },
+     [](unsigned c) { return Model.limits[c].scalar == 100; }},
+    {"scalar-",
+     [](unsigned c, const char *v) {
+         Model.limits[c].scalar_neg = static_cast<uint8_t>(lead_atoi(v));
+         return 1;
+     },
+     [](Writer &w, unsigned c, const char *k) { w.number(k, Model.limits[c].scalar_neg); },
+     [](unsigned c) { return Model.limits[c].scalar_neg == 0; }},
+    {"subtrim",
+     [](unsigned c, const char *v) {
+         Model.limits[c].subtrim = static_cast<int16_t>(lead_atoi(v));
+         return 1;
+     },
+     [](Writer &w, unsigned c, const char *k) { w.number(k, Model.limits[c].subtrim); },
+     [](unsigned c) { return Model.limits[c].subtrim == 0; }},
+    // "off" clears the flag and is never written: a cleared flag writes nothing.
+    {"failsafe",
+     [](unsigned c, const char *v) {
+         Limit &l = Model.limits[c];
+         if (strcasecmp(v, "off") == 0) {
+             l.flags &= static_cast<uint8_t>(~LIMIT_FAILSAFE_EN);
+         } else {
+             l.failsafe = static_cast<int8_t>(lead_atoi(v));
+             l.flags |= LIMIT_FAILSAFE_EN;
+         }
+         return 1;
+     },
+     [](Writer &w, unsigned c, const char *k) { w.number(k, Model.limits[c].failsafe); },
+     [](unsigned c) { return (Model.limits[c].flags & LIMIT_FAILSAFE_EN) == 0; }},
+    // Stored as a positive percent, written and read as the negative limit.
+    {"min",
+     [](unsigned c, const char *v) {
+         Model.limits[c].min = static_cast<uint8_t>(-lead_atoi(v));
+         return 1;
+     },
+     [](Writer &w, unsigned c, const char *k) { w.number(k, -static_cast<int>(Model.limits[c].min)); },
+     [](unsigned c) { return Model.limits[c].min == 150; }},
+    {"template", read_template, write_template, template_left_out},
+};
+
+int channel_entry(int n, const char *name, const char *value) {
+    if (n > NUM_OUT_CHANNELS) return 1;
+    return read_key(CHANNEL_KEYS, static_cast<unsigned>(n - 1), name, value);
+}
+
+// The index handed to these keys is the virtual channel's, from 0.
+const ModelKey VIRTCHAN_KEYS[] = {
+    {"name",
+     [](unsigned v, const char *value) {
+         set_name(Model.virtname[v], VIRT_NAME_LEN, VIRT_NAME_CHARS, value);
+         return 1;
+     },
+     [](Writer &w, unsigned v, const char *k) {
+         char name[VIRT_NAME_LEN];
+         strlcpy(name, Model.virtname[v], sizeof name);
+         w.text(k, name);
+     },
+     [](unsigned v) { return Model.virtname[v][0] == '\0'; }},
+    {"template", [](unsigned v, const char *value) { return read_template(NUM_OUT_CHANNELS + v, value); },
+     [](Writer &w, unsigned v, const char *k) { write_template(w, NUM_OUT_CHANNELS + v, k); },
+     [](unsigned v) { return template_left_out(NUM_OUT_CHANNELS + v); }},
+};
+
+int virtchan_entry(int n, const char *name, const char *value) {
+    if (n > NUM_VIRT_CHANNELS) return 1;
+    return read_key(VIRTCHAN_KEYS, static_cast<unsigned>(n - 1), name, value);
+}
+
+Limit default_limit() {
+    Limit l{};
+    MIXER_SetDefaultLimit(&l);
+    return l;
+}
+
+// A channel's section is written when its limit or template is not the default; its mixer
+// sections follow either way.
+void write_channels(Writer &w) {
+    const Limit def = default_limit();
+    for (unsigned c = 0; c < NUM_OUT_CHANNELS; c++) {
+        if (memcmp(&Model.limits[c], &def, sizeof def) != 0 || Model.templates[c] != TEMPLATE_NONE) {
+            w.header(SECTION_CHANNEL, static_cast<int>(c + 1));
+            write_keys(w, CHANNEL_KEYS, c);
+            write_mixers(w, c);
+            w.blank();
+        } else if (write_mixers(w, c)) {
+            w.blank();
+        }
+    }
+    for (unsigned v = 0; v < NUM_VIRT_CHANNELS; v++) {
+        const unsigned c = NUM_OUT_CHANNELS + v;
+        if (Model.templates[c] != TEMPLATE_NONE || Model.virtname[v][0]) {
+            w.header(SECTION_VIRTUAL, static_cast<int>(v + 1));
+            write_keys(w, VIRTCHAN_KEYS, v);
+        }
+        if (write_mixers(w, c)) w.blank();
+    }
+}
+
+// ---- [trimN] ----------------------------------------------------------------------------------------
+
+const ModelKey TRIM_KEYS[] = {
+    // Sticks by their stick names, everything else by its source name.
+    {"src",
+     [](unsigned t, const char *v) {
+         Model.trims[t].src = parse_source(v);
+         return 1;
+     },
+     [](Writer &w, unsigned t, const char *k) {
+         const uint8_t src = Model.trims[t].src;
+         w.text(k, src >= 1 && src <= NUM_STICKS ? STICK_NAMES[src - 1] : w.source(src));
+     },
+     nullptr},
+    {"pos",
+     [](unsigned t, const char *v) {
+         Model.trims[t].pos = parse_button(v);
+         return 1;
+     },
+     [](Writer &w, unsigned t, const char *k) { w.text(k, INPUT_ButtonName(Model.trims[t].pos)); },
+     [](unsigned t) { return Model.trims[t].pos == 0; }},
+    {"neg",
+     [](unsigned t, const char *v) {
+         Model.trims[t].neg = parse_button(v);
+         return 1;
+     },
+     [](Writer &w, unsigned t, const char *k) { w.text(k, INPUT_ButtonName(Model.trims[t].neg)); },
+     [](unsigned t) { return Model.trims[t].neg == 0; }},
+    {"step",
+     [](unsigned t, const char *v) {
+         Model.trims[t].step = static_cast<uint8_t>(lead_atoi(v));
+         return 1;
+     },
+     [](Writer &w, unsigned t, const char *k) { w.number(k, Model.trims[t].step); },
+     [](unsigned t) { return Model.trims[t].step == 1; }},
+    {"switch",
+     [](unsigned t, const char *v) {
+         find_switch(v, &Model.trims[t].sw);
+         return 1;
+     },
+     [](Writer &w, unsigned t, const char *k) { w.text(k, w.abbrev(Model.trims[t].sw)); },
+     [](unsigned t) { return Model.trims[t].sw == 0; }},
+    {"value",
+     [](unsigned t, const char *v) {
+         int32_t values[NUM_TRIM_ENTRIES];
+         const int count = parse_int_list(v, values, NUM_TRIM_ENTRIES, -127, 127, nullptr);
+         for (int p = 0; p < count; p++)
+             Model.trims[t].value[p] = static_cast<int8_t>(values[p]);
+         return 1;
+     },
+     [](Writer &w, unsigned t, const char *k) {
+         const int8_t *v = Model.trims[t].value;
+         tfp_fprintf(w.f, "%s=%d,%d,%d,%d,%d,%d\n", k, v[0], v[1], v[2], v[3], v[4], v[5]);
+     },
+     [](unsigned t) {
+         for (int8_t v : Model.trims[t].value)
+             if (v) return false;
+         return true;
+     }},
+};
+
+int trim_entry(int n, const char *name, const char *value) {
+    if (n > NUM_TRIMS) return 1;
+    return read_key(TRIM_KEYS, static_cast<unsigned>(n - 1), name, value);
+}
+
+void write_trims(Writer &w) {
+    for (unsigned t = 0; t < NUM_TRIMS; t++) {
+        if (!Model.trims[t].src) continue;
+        w.header(SECTION_TRIM, static_cast<int>(t + 1));
+        write_keys(w, TRIM_KEYS, t);
+    }
+}
+
+// ---- [swash] ----------------------------------------------------------------------------------------
+
+// An inversion bit: a nonzero value sets it, 0 leaves it.
+template <uint8_t BIT> int read_swash_inv(unsigned, const char *v) {
+    if (lead_atoi(v)) Model.swash_invert |= BIT;
+    return 1;
+}
+template <uint8_t BIT> bool swash_inv_left_out(unsigned) { return (Model.swash_invert & BIT) == 0; }
+template <int MIX> int read_swash_mix(unsigned, const char *v) {
+    Model.swash_mix[MIX] = static_cast<uint8_t>(lead_atoi(v));
+    return 1;
+}
+template <int MIX> void write_swash_mix(Writer &w, unsigned, const char *k) {
+    w.number(k, Model.swash_mix[MIX]);
+}
+template <int MIX> bool swash_mix_left_out(unsigned) { return Model.swash_mix[MIX] == 60; }
+void write_one(Writer &w, unsigned, const char *k) { w.number(k, 1); }
+
+const ModelKey SWASH_KEYS[] = {
+    {"type",
+     [](unsigned, const char *v) {
+         for (unsigned t = 0; t <= SWASH_LAST; t++)
+             if (strcasecmp(MIXER_SwashType(t), v) == 0) {
+                 Model.swash_type = static_cast<SwashType>(t);
+                 break;
+             }
+         return 1;
+     },
+     [](Writer &w, unsigned, const char *k) { w.text(k, MIXER_SwashType(Model.swash_type)); }, nullptr},
+    {"ele_inv", read_swash_inv<SWASH_INV_ELEVATOR>, write_one, swash_inv_left_out<SWASH_INV_ELEVATOR>},
+    {"ail_inv", read_swash_inv<SWASH_INV_AILERON>, write_one, swash_inv_left_out<SWASH_INV_AILERON>},
+    {"col_inv", read_swash_inv<SWASH_INV_COLLECTIVE>, write_one, swash_inv_left_out<SWASH_INV_COLLECTIVE>},
+    {"ail_mix", read_swash_mix<0>, write_swash_mix<0>, swash_mix_left_out<0>},
+    {"ele_mix", read_swash_mix<1>, write_swash_mix<1>, swash_mix_left_out<1>},
+    {"col_mix", read_swash_mix<2>, write_swash_mix<2>, swash_mix_left_out<2>},
+};
+
+int swash_entry(const char *name, const char *value) { return read_key(SWASH_KEYS, 0, name, value); }
+
+// ---- [timerN] and [telemalarmN] ---------------------------------------------------------------------
+
+const ModelKey TIMER_KEYS[] = {
+    {"type",
+     [](unsigned t, const char *v) {
+         const int type = word_index(TIMER_TYPE_WORDS, v);
+         if (type >= 0) Model.timers[t].type = static_cast<TimerType>(type);
+         return 1;
+     },
+     [](Writer &w, unsigned t, const char *k) { w.text(k, TIMER_TYPE_WORDS[Model.timers[t].type]); },
+     [](unsigned t) { return Model.timers[t].type == TIMER_STOPWATCH || Model.timers[t].type > TIMER_LAST; }},
+    {"src",
+     [](unsigned t, const char *v) {
+         Model.timers[t].src = parse_source(v);
+         return 1;
+     },
+     [](Writer &w, unsigned t, const char *k) { w.text(k, w.source(Model.timers[t].src)); },
+     [](unsigned t) { return Model.timers[t].src == 0; }},
+    {"resetsrc",
+     [](unsigned t, const char *v) {
+         Model.timers[t].resetsrc = parse_source(v);
+         return 1;
+     },
+     [](Writer &w, unsigned t, const char *k) { w.text(k, w.source(Model.timers[t].resetsrc)); },
+     [](unsigned t) { return Model.timers[t].resetsrc == 0; }},
+    // Only the countdown types have a start time, only the permanent type a kept value.
+    {"time",
+     [](unsigned t, const char *v) {
+         Model.timers[t].time = static_cast<uint16_t>(lead_atoi(v));
+         return 1;
+     },
+     [](Writer &w, unsigned t, const char *k) { w.number(k, Model.timers[t].time); },
+     [](unsigned t) {
+         const Timer &tm = Model.timers[t];
+         return (tm.type != TIMER_COUNTDOWN && tm.type != TIMER_COUNTDOWN_PROP) || tm.time == 0;
+     }},
+    {"val",
+     [](unsigned t, const char *v) {
+         Model.timers[t].val = lead_atoi(v);
+         return 1;
+     },
+     [](Writer &w, unsigned t, const char *k) { w.number(k, Model.timers[t].val); },
+     [](unsigned t) { return Model.timers[t].type != TIMER_PERMANENT || Model.timers[t].val == 0; }},
+};
+
+int timer_entry(int n, const char *name, const char *value) {
+    if (n > NUM_TIMERS) return 1;
+    return read_key(TIMER_KEYS, static_cast<unsigned>(n - 1), name, value);
+}
+
+const ModelKey TELEMALARM_KEYS[] = {
+    // A name that is no telemetry value is an error.
+    {"source",
+     [](unsigned a, const char *v) {
+         char text[TELEM_NAME_LEN];
+         const unsigned count = TELEMETRY_GetNumTelemSrc();
+         for (unsigned id = 1; id <= count; id++)
+             if (strcasecmp(TELEMETRY_ShortName(text, id), v) == 0) {
+                 Model.telem_alarm[a] = static_cast<uint8_t>(id);
+                 return 1;
+             }
+         return 0;
+     },
+     [](Writer &w, unsigned a, const char *k) {
+         char text[TELEM_NAME_LEN];
+         w.text(k, TELEMETRY_ShortName(text, Model.telem_alarm[a]));
+     },
+     nullptr},
+    {"above",
+     [](unsigned a, const char *v) {
+         const unsigned bit = 1u << a;
+         Model.telem_alarm_above = static_cast<uint8_t>(lead_atoi(v) ? Model.telem_alarm_above | bit
+                                                                     : Model.telem_alarm_above & ~bit);
+         return 1;
+     },
+     write_one, [](unsigned a) { return (Model.telem_alarm_above & (1u << a)) == 0; }},
+    {"value",
+     [](unsigned a, const char *v) {
+         Model.telem_alarm_val[a] = lead_atoi(v);
+         return 1;
+     },
+     [](Writer &w, unsigned a, const char *k) { w.number(k, Model.telem_alarm_val[a]); }, nullptr},
+};
+
+int telemalarm_entry(int n, const char *name, const char *value) {
+    if (n > NUM_TELEM_ALARMS) return 1;
+    return read_key(TELEMALARM_KEYS, static_cast<unsigned>(n - 1), name, value);
+}
+
+void write_swash_timers_alarms(Writer &w) {
+    if (Model.swash_type != SWASH_NONE && Model.swash_type <= SWASH_LAST) {
+        w.header(SECTION_SWASH);
+        write_keys(w, SWASH_KEYS, 0);
+    }
+    for (unsigned t = 0; t < NUM_TIMERS; t++) {
+        if (!Model.timers[t].src && Model.timers[t].type == TIMER_STOPWATCH) continue;
+        w.header(SECTION_TIMER, static_cast<int>(t + 1));
+        write_keys(w, TIMER_KEYS, t);
+    }
+    for (unsigned a = 0; a < NUM_TELEM_ALARMS; a++) {
+        if (!Model.telem_alarm[a]) continue;
+        w.header(SECTION_TELEMALARM, static_cast<int>(a + 1));
+        write_keys(w, TELEMALARM_KEYS, a);
+    }
+}
+
+// ---- [datalog] --------------------------------------------------------------------------------------
+
+const ModelKey DATALOG_KEYS[] = {
+    {"switch",
+     [](unsigned, const char *v) {
+         Model.datalog.enable = parse_source(v);
+         return 1;
+     },
+     [](Writer &w, unsigned, const char *k) { w.text(k, w.source(Model.datalog.enable)); }, nullptr},
+    {"rate",
+     [](unsigned, const char *v) {
+         for (unsigned r = 0; r < DATALOG_NUM_RATES; r++)
+             if (name_match(DATALOG_RateString(r), v)) {
+                 Model.datalog.rate = static_cast<uint8_t>(r);
+                 break;
+             }
+         return 1;
+     },
+     [](Writer &w, unsigned, const char *k) { w.text(k, DATALOG_RateString(Model.datalog.rate)); }, nullptr},
+    // One line per recorded value, in numbering order; each line read sets its value's bit.
+    {"source",
+     [](unsigned, const char *v) {
+         char text[DATALOG_NAME_LEN];
+         for (unsigned s = 0; s < NUM_DATALOG_SOURCES; s++)
+             if (name_match(DATALOG_Source(text, s), v)) {
+                 Model.datalog.source[s / 8] |= static_cast<uint8_t>(1u << (s % 8));
+                 break;
+             }
+         return 1;
+     },
+     [](Writer &w, unsigned, const char *k) {
+         char text[DATALOG_NAME_LEN];
+         for (unsigned s = 0; s < NUM_DATALOG_SOURCES; s++)
+             if (Model.datalog.source[s / 8] & (1u << (s % 8))) w.text(k, DATALOG_Source(text, s));
+     },
+     nullptr},
+};
+
+// Other keys of this section are ignored without error.
+int datalog_entry(const char *name, const char *value) {
+    read_key(DATALOG_KEYS, 0, name, value);
     return 1;
 }
 
-int radio_entry(const char *name, const char *value) {
-    if (strcasecmp(name, "protocol") == 0) {
-        for (unsigned i = 0; i < PROTOCOL_COUNT; i++)
-            if (strcasecmp(ProtocolNames[i], value) == 0) {
-                Model.protocol = i;
-                PROTOCOL_Load(1);
-                break;
-            }
-    } else if (strcasecmp(name, "num_channels") == 0) {
-        Model.num_channels = static_cast<uint8_t>(atoi(value));
-    } else if (strcasecmp(name, "fixed_id") == 0) {
-        Model.fixed_id = static_cast<uint32_t>(atoi(value));
-    } else if (strcasecmp(name, "ground_level") == 0) {
-        Model.ground_level = atoi(value);
-    } else if (strcasecmp(name, "tx_power") == 0) {
-        const int power = word_index(TX_POWER_WORDS, value);
-        if (power >= 0) Model.tx_power = static_cast<TxPower>(power);
-    } else {
-        return 0;
-    }
+// ---- [ppm-in] ---------------------------------------------------------------------------------------
+
+bool ppm_maps() { return Model.ppmin_mode == PPMIN_CHANNEL || Model.ppmin_mode == PPMIN_STICK; }
+
+// Map K (0..7): in channel mode an output channel index (a source that is no output channel maps
+// nothing), in the other modes a source number. Written in channel and stick modes only.
+template <int K> int read_ppm_map(unsigned, const char *v) {
+    const unsigned src = MIXER_SRC(parse_source(v));
+    int8_t &map = Model.ppm_map[K];
+    if (Model.ppmin_mode == PPMIN_CHANNEL)
+        map =
+            src >= FIRST_CHANNEL && src < END_OUTPUTS ? static_cast<int8_t>(src - SOURCE_FIRST_CHANNEL) : -1;
+    else
+        map = static_cast<int8_t>(src);
     return 1;
 }
+template <int K> void write_ppm_map(Writer &w, unsigned, const char *k) {
+    const int map = Model.ppm_map[K];
+    w.text(k, w.source(Model.ppmin_mode == PPMIN_CHANNEL ? static_cast<unsigned>(map) + SOURCE_FIRST_CHANNEL
+                                                         : static_cast<unsigned>(map)));
+}
+// In channel mode only output channels can be written (a map read in another mode may hold a
+// source number).
+template <int K> bool ppm_map_left_out(unsigned) {
+    const int map = Model.ppm_map[K];
+    return !ppm_maps() || map == -1 ||
+           (Model.ppmin_mode == PPMIN_CHANNEL && (map < 0 || map >= NUM_OUT_CHANNELS));
+}
+#define PPM_MAP_KEY(k)                                                                                       \
+    { "map" #k, read_ppm_map<k - 1>, write_ppm_map<k - 1>, ppm_map_left_out<k - 1> }
+
+// A pulse width of 0 means nothing (and is never written): reading one is an error that keeps the
+// default.
+template <uint16_t ModelRecord::*PW> int read_pulse_width(unsigned, const char *v) {
+    const int pw = lead_atoi(v);
+    if (pw <= 0 || pw > 0xFFFF) return 0;
+    Model.*PW = static_cast<uint16_t>(pw);
+    return 1;
+}
+template <uint16_t ModelRecord::*PW> void write_pulse_width(Writer &w, unsigned, const char *k) {
+    w.number(k, Model.*PW);
+}
+template <uint16_t ModelRecord::*PW> bool pulse_width_left_out(unsigned) { return Model.*PW == 0; }
+
+const ModelKey PPMIN_KEYS[] = {
+    // The mode comes first: the maps are read by it.
+    {"mode",
+     [](unsigned, const char *v) {
+         for (uint8_t m = 0; m < 4; m++)
+             if (name_match(PPMIN_WORDS[m], v)) {
+                 Model.ppmin_mode = m & 0x03;
+                 break;
+             }
+         return 1;
+     },
+     [](Writer &w, unsigned, const char *k) { w.text(k, PPMIN_WORDS[Model.ppmin_mode]); }, nullptr},
+    // Six bits: a larger count is an error.
+    {"num_channels",
+     [](unsigned, const char *v) {
+         const int n = lead_atoi(v);
+         if (n < 0 || n > 63) return 0;
+         Model.num_ppmin = static_cast<uint8_t>(n) & 0x3F;
+         return 1;
+     },
+     [](Writer &w, unsigned, const char *k) { w.number(k, Model.num_ppmin); }, nullptr},
+    {"switch",
+     [](unsigned, const char *v) {
+         Model.train_sw = parse_source(v);
+         return 1;
+     },
+     [](Writer &w, unsigned, const char *k) { w.text(k, w.source(Model.train_sw)); },
+     [](unsigned) { return !ppm_maps(); }},
+    {"centerpw", read_pulse_width<&ModelRecord::ppmin_centerpw>,
+     write_pulse_width<&ModelRecord::ppmin_centerpw>, pulse_width_left_out<&ModelRecord::ppmin_centerpw>},
+    {"deltapw", read_pulse_width<&ModelRecord::ppmin_deltapw>, write_pulse_width<&ModelRecord::ppmin_deltapw>,
+     pulse_width_left_out<&ModelRecord::ppmin_deltapw>},
+    PPM_MAP_KEY(1),
+    PPM_MAP_KEY(2),
+    PPM_MAP_KEY(3),
+    PPM_MAP_KEY(4),
+    PPM_MAP_KEY(5),
+    PPM_MAP_KEY(6),
+    PPM_MAP_KEY(7),
+    PPM_MAP_KEY(8),
+};
+#undef PPM_MAP_KEY
+
+int ppmin_entry(const char *name, const char *value) { return read_key(PPMIN_KEYS, 0, name, value); }
+
+void write_ppmin(Writer &w) {
+    if (Model.ppmin_mode == PPMIN_NONE) return;
+    w.header(SECTION_PPMIN);
+    write_keys(w, PPMIN_KEYS, 0);
+    w.blank();
+}
+
+// ---- [protocol_opts] and [safety] -------------------------------------------------------------------
 
 // An option line: numeric options take the number, list options the position of the value text.
 int proto_opts_entry(const char *name, const char *value) {
@@ -261,7 +1025,7 @@ int proto_opts_entry(const char *name, const char *value) {
     for (unsigned k = 0; PROTOCOL_OptionAt(list, k, &o); k++) {
         if (!name_match(o.label, name)) continue;
         if (o.numeric) {
-            Model.proto_opts[k] = static_cast<int16_t>(atoi(value));
+            Model.proto_opts[k] = static_cast<int16_t>(lead_atoi(value));
         } else {
             for (unsigned v = 0; v < o.count; v++)
                 if (name_match(o.values[v], value)) {
@@ -274,258 +1038,12 @@ int proto_opts_entry(const char *name, const char *value) {
     return 0;
 }
 
-int mixer_entry(const char *name, const char *value) {
-    if (strcasecmp(name, "src") == 0) {
-        for (int i = 0; i < NUM_MIXERS; i++)
-            if (Model.mixers[i].src == 0) {
-                Model.mixers[i].src = parse_source(value);
-                state.last_mixer = Model.mixers[i].src ? i : -1;
-                return 1;
-            }
-        state.last_mixer = -1; // no room: the rule is dropped
-        return 1;
-    }
-    if (state.last_mixer < 0) return 0;
-    Mixer &m = Model.mixers[state.last_mixer];
-    if (strcasecmp(name, "dest") == 0) {
-        const unsigned src = MIXER_SRC(parse_source(value));
-        if (src < FIRST_CHANNEL || src >= END_CHANNELS) return 0;
-        m.dest = static_cast<uint8_t>(src - SOURCE_FIRST_CHANNEL);
-    } else if (strcasecmp(name, "switch") == 0) {
-        m.sw = parse_source(value);
-    } else if (strcasecmp(name, "scalar") == 0) {
-        m.scalar = static_cast<int8_t>(atoi(value));
-    } else if (strcasecmp(name, "offset") == 0) {
-        m.offset = static_cast<int8_t>(atoi(value));
-    } else if (strcasecmp(name, "usetrim") == 0) {
-        MIXER_SET_APPLY_TRIM(m, atoi(value) != 0);
-    } else if (strcasecmp(name, "muxtype") == 0) {
-        const int mux = word_index(MUX_WORDS, value);
-        if (mux >= 0) MIXER_SET_MUX(m, static_cast<unsigned>(mux));
-    } else if (strcasecmp(name, "curvetype") == 0) {
-        const int type = word_index(CURVE_TYPE_KEYS, value);
-        if (type >= 0) m.curve.type = static_cast<uint8_t>(type) & 0x7F;
-    } else if (strcasecmp(name, "points") == 0) {
-        int32_t points[MAX_POINTS];
-        const int n = parse_int_list(value, points, MAX_POINTS, -127, 127, nullptr);
-        for (int i = 0; i < n; i++)
-            m.curve.points[i] = static_cast<int8_t>(points[i]);
-    } else if (strcasecmp(name, "smooth") == 0) {
-        m.curve.smooth = atoi(value) != 0;
-    } else {
-        return 0;
-    }
-    return 1;
-}
-
-int channel_entry(int n, const char *name, const char *value) {
-    if (n > NUM_OUT_CHANNELS) return 1;
-    Limit &l = Model.limits[n - 1];
-    const int v = atoi(value);
-    if (strcasecmp(name, "reverse") == 0) {
-        l.flags = static_cast<uint8_t>(v ? l.flags | LIMIT_REVERSE : l.flags & ~LIMIT_REVERSE);
-    } else if (strcasecmp(name, "failsafe") == 0) {
-        if (strcasecmp(value, "off") == 0) {
-            l.flags &= static_cast<uint8_t>(~LIMIT_FAILSAFE_EN);
-        } else {
-            l.failsafe = static_cast<int8_t>(v);
-            l.flags |= LIMIT_FAILSAFE_EN;
-        }
-    } else if (strcasecmp(name, "safetysw") == 0) {
-        l.safetysw = parse_source(value);
-    } else if (strcasecmp(name, "safetyval") == 0) {
-        l.safetyval = static_cast<int16_t>(v);
-    } else if (strcasecmp(name, "max") == 0) {
-        l.max = static_cast<uint8_t>(v);
-    } else if (strcasecmp(name, "min") == 0) {
-        l.min = static_cast<uint8_t>(-v);
-    } else if (strcasecmp(name, "speed") == 0) {
-        l.speed = static_cast<uint8_t>(v);
-    } else if (strcasecmp(name, "scalar") == 0) {
-        l.scalar = static_cast<uint8_t>(v);
-    } else if (strcasecmp(name, "scalar-") == 0) {
-        l.scalar_neg = static_cast<uint8_t>(v);
-    } else if (strcasecmp(name, "subtrim") == 0) {
-        l.subtrim = static_cast<int16_t>(v);
-    } else if (strcasecmp(name, "template") == 0) {
-        const int t = word_index(TEMPLATE_WORDS, value);
-        if (t < 0) return 0;
-        Model.templates[n - 1] = static_cast<MixerTemplate>(t);
-    } else {
-        return 0;
-    }
-    return 1;
-}
-
-int virtchan_entry(int n, const char *name, const char *value) {
-    if (n > NUM_VIRT_CHANNELS) return 1;
-    if (strcasecmp(name, "name") == 0) {
-        set_name(Model.virtname[n - 1], VIRT_NAME_LEN, VIRT_NAME_CHARS, value);
-    } else if (strcasecmp(name, "template") == 0) {
-        const int t = word_index(TEMPLATE_WORDS, value);
-        if (t < 0) return 0;
-        Model.templates[NUM_OUT_CHANNELS + n - 1] = static_cast<MixerTemplate>(t);
-    } else {
-        return 0;
-    }
-    return 1;
-}
-
-int trim_entry(int n, const char *name, const char *value) {
-    if (n > NUM_TRIMS) return 1;
-    Trim &t = Model.trims[n - 1];
-    if (strcasecmp(name, "src") == 0) {
-        t.src = parse_source(value);
-    } else if (strcasecmp(name, "pos") == 0) {
-        t.pos = parse_button(value);
-    } else if (strcasecmp(name, "neg") == 0) {
-        t.neg = parse_button(value);
-    } else if (strcasecmp(name, "step") == 0) {
-        t.step = static_cast<uint8_t>(atoi(value));
-    } else if (strcasecmp(name, "switch") == 0) {
-        find_switch(value, &t.sw);
-    } else if (strcasecmp(name, "value") == 0) {
-        int32_t values[NUM_TRIM_ENTRIES];
-        const int count = parse_int_list(value, values, NUM_TRIM_ENTRIES, -127, 127, nullptr);
-        for (int i = 0; i < count; i++)
-            t.value[i] = static_cast<int8_t>(values[i]);
-    } else {
-        return 0;
-    }
-    return 1;
-}
-
-int swash_entry(const char *name, const char *value) {
-    static constexpr const char *INV_KEYS[3] = {"ele_inv", "ail_inv", "col_inv"};
-    static constexpr const char *MIX_KEYS[3] = {"ail_mix", "ele_mix", "col_mix"};
-    if (strcasecmp(name, "type") == 0) {
-        for (unsigned i = 0; i <= SWASH_LAST; i++)
-            if (strcasecmp(MIXER_SwashType(i), value) == 0) {
-                Model.swash_type = static_cast<SwashType>(i);
-                break;
-            }
-        return 1;
-    }
-    for (int i = 0; i < 3; i++) {
-        if (strcasecmp(name, INV_KEYS[i]) == 0) {
-            if (atoi(value)) Model.swash_invert |= static_cast<uint8_t>(1u << i);
-            return 1;
-        }
-        if (strcasecmp(name, MIX_KEYS[i]) == 0) {
-            Model.swash_mix[i] = static_cast<uint8_t>(atoi(value));
-            return 1;
-        }
-    }
-    return 0;
-}
-
-int timer_entry(int n, const char *name, const char *value) {
-    if (n > NUM_TIMERS) return 1;
-    Timer &t = Model.timers[n - 1];
-    if (strcasecmp(name, "type") == 0) {
-        const int type = word_index(TIMER_TYPE_WORDS, value);
-        if (type >= 0) t.type = static_cast<TimerType>(type);
-    } else if (strcasecmp(name, "src") == 0) {
-        t.src = parse_source(value);
-    } else if (strcasecmp(name, "resetsrc") == 0) {
-        t.resetsrc = parse_source(value);
-    } else if (strcasecmp(name, "time") == 0) {
-        t.time = static_cast<uint16_t>(atoi(value));
-    } else if (strcasecmp(name, "val") == 0) {
-        t.val = atoi(value);
-    } else {
-        return 0;
-    }
-    return 1;
-}
-
-int telemalarm_entry(int n, const char *name, const char *value) {
-    if (n > NUM_TELEM_ALARMS) return 1;
-    const unsigned bit = 1u << (n - 1);
-    if (strcasecmp(name, "source") == 0) {
-        char text[TELEM_NAME_LEN];
-        const unsigned count = TELEMETRY_GetNumTelemSrc();
-        for (unsigned id = 1; id <= count; id++)
-            if (strcasecmp(TELEMETRY_ShortName(text, id), value) == 0) {
-                Model.telem_alarm[n - 1] = static_cast<uint8_t>(id);
-                return 1;
-            }
-        return 0;
-    }
-    if (strcasecmp(name, "above") == 0) {
-        Model.telem_alarm_above = static_cast<uint8_t>(atoi(value) ? Model.telem_alarm_above | bit
-                                                                   : Model.telem_alarm_above & ~bit);
-    } else if (strcasecmp(name, "value") == 0) {
-        Model.telem_alarm_val[n - 1] = atoi(value);
-    } else {
-        return 0;
-    }
-    return 1;
-}
-
-int datalog_entry(const char *name, const char *value) {
-    if (strcasecmp(name, "switch") == 0) {
-        Model.datalog.enable = parse_source(value);
-    } else if (strcasecmp(name, "rate") == 0) {
-        for (unsigned r = 0; r < DATALOG_NUM_RATES; r++)
-            if (name_match(DATALOG_RateString(r), value)) {
-                Model.datalog.rate = static_cast<uint8_t>(r);
-                break;
-            }
-    } else if (strcasecmp(name, "source") == 0) {
-        char text[DATALOG_NAME_LEN];
-        for (unsigned v = 0; v < NUM_DATALOG_SOURCES; v++)
-            if (name_match(DATALOG_Source(text, v), value)) {
-                Model.datalog.source[v / 8] |= static_cast<uint8_t>(1u << (v % 8));
-                break;
-            }
-    }
-    return 1; // other keys are ignored without error
-}
-
 int safety_entry(const char *name, const char *value) {
     uint8_t src = 0;
     if (strcasecmp(name, "auto") != 0 && (name[0] == '!' || !find_source(name, &src))) return 0;
     const int check = word_index(SAFETY_WORDS, value);
     if (check < 0) return 0;
     Model.safety[src] = static_cast<uint8_t>(check);
-    return 1;
-}
-
-int ppmin_entry(const char *name, const char *value) {
-    const char *rest;
-    if (strcasecmp(name, "num_channels") == 0) {
-        const int n = atoi(value);
-        if (n < 0 || n > 63) // six bits
-            return 0;
-        Model.num_ppmin = static_cast<uint8_t>(n) & 0x3F;
-    } else if (strcasecmp(name, "mode") == 0) {
-        for (uint8_t m = 0; m < 4; m++)
-            if (name_match(PPMIN_WORDS[m], value)) {
-                Model.ppmin_mode = m & 0x03;
-                break;
-            }
-    } else if (strcasecmp(name, "centerpw") == 0 || strcasecmp(name, "deltapw") == 0) {
-        // A pulse width of 0 means nothing (and is never written): it keeps the default.
-        const int pw = atoi(value);
-        if (pw <= 0 || pw > 0xFFFF) return 0;
-        (name[0] == 'c' || name[0] == 'C' ? Model.ppmin_centerpw : Model.ppmin_deltapw) =
-            static_cast<uint16_t>(pw);
-    } else if (strcasecmp(name, "switch") == 0) {
-        Model.train_sw = parse_source(value);
-    } else if (prefix_nocase(name, "map", &rest) && rest[0] >= '1' && rest[0] <= '8' && rest[1] == '\0') {
-        const unsigned src = MIXER_SRC(parse_source(value));
-        int8_t &map = Model.ppm_map[rest[0] - '1'];
-        if (Model.ppmin_mode == PPMIN_CHANNEL) {
-            // Only output channels can be replaced in channel mode.
-            map = src >= FIRST_CHANNEL && src < END_OUTPUTS ? static_cast<int8_t>(src - SOURCE_FIRST_CHANNEL)
-                                                            : -1;
-        } else {
-            map = static_cast<int8_t>(src);
-        }
-    } else {
-        return 0;
-    }
     return 1;
 }
 
@@ -663,75 +1181,11 @@ void start_read() {
 
 // ---- writing ----------------------------------------------------------------------------------------
 
-struct Writer {
-    FILE *f;
-    char buf[SRC_BUF];
-    char buf2[SRC_BUF];
-
-    const char *source(unsigned src) { return INPUT_SourceNameReal(buf, src); }
-    const char *abbrev(unsigned src) { return INPUT_SourceNameAbbrevSwitchReal(buf, src); }
-    const char *channel(unsigned index) { return INPUT_SourceNameReal(buf, SOURCE_FIRST_CHANNEL + index); }
-    void text(const char *key, const char *value) { tfp_fprintf(f, "%s=%s\n", key, value); }
-    void number(const char *key, int value) { tfp_fprintf(f, "%s=%d\n", key, value); }
-    void header(const char *name) { tfp_fprintf(f, "[%s]\n", name); }
-    void header(const char *name, int n) { tfp_fprintf(f, "[%s%d]\n", name, n); }
-    void blank() { tfp_fprintf(f, "\n"); }
-};
-
-Limit default_limit() {
-    Limit l{};
-    MIXER_SetDefaultLimit(&l);
-    return l;
-}
-
-// The mixer sections of channel index dest; returns how many were written.
-int write_mixers(Writer &w, unsigned dest) {
-    int count = 0;
-    for (const Mixer &m : Model.mixers) {
-        if (m.src == 0 || m.dest != dest) continue;
-        count++;
-        w.header(SECTION_MIXER);
-        w.text("src", w.source(m.src));
-        w.text("dest", w.channel(m.dest));
-        if (m.sw) w.text("switch", w.source(m.sw));
-        if (m.scalar != 100) w.number("scalar", m.scalar);
-        if (m.offset) w.number("offset", m.offset);
-        if (!MIXER_APPLY_TRIM(m)) w.number("usetrim", 0);
-        if (MIXER_MUX(m) != MUX_REPLACE && MIXER_MUX(m) <= MUX_LAST)
-            w.text("muxtype", MUX_WORDS[MIXER_MUX(m)]);
-        if (m.curve.type != CURVE_NONE && m.curve.type <= CURVE_MAX) {
-            w.text("curvetype", CURVE_TYPE_KEYS[m.curve.type]);
-            const unsigned points = CURVE_NumPoints(m.curve);
-            if (points) {
-                tfp_fprintf(w.f, "%s=", "points");
-                for (unsigned i = 0; i < points; i++)
-                    tfp_fprintf(w.f, i ? ",%d" : "%d", m.curve.points[i]);
-                tfp_fprintf(w.f, "\n");
-            }
-            if (m.curve.smooth) w.number("smooth", 1);
-        }
-    }
-    return count;
-}
-
-void write_globals(Writer &w) {
-    w.text(MODEL_NAME, Model.name);
-    if (Model.permanent_timer) w.number("permanent_timer", static_cast<int>(Model.permanent_timer));
-    w.text(MODEL_MIXERMODE, MIXER_MODE_WORDS[Model.mixer_mode == MIXER_STANDARD ? 1 : 0]);
-    if (Model.icon[0])
-        w.text(MODEL_ICON,
-               Model.icon + (strlen(Model.icon) > ICON_PREFIX_LEN ? ICON_PREFIX_LEN : strlen(Model.icon)));
-    if (Model.type != MODELTYPE_HELI && Model.type <= MODELTYPE_LAST)
-        w.text(MODEL_TYPE, MODEL_TYPE_WORDS[Model.type]);
-}
+void write_globals(Writer &w) { write_keys(w, GLOBAL_KEYS, 0); }
 
 void write_radio(Writer &w) {
     w.header(SECTION_RADIO);
-    w.text("protocol", ProtocolNames[Model.protocol < PROTOCOL_COUNT ? Model.protocol : 0]);
-    if (Model.num_channels) w.number("num_channels", Model.num_channels);
-    if (Model.fixed_id) w.number("fixed_id", static_cast<int>(Model.fixed_id));
-    if (Model.ground_level) w.number("ground_level", Model.ground_level);
-    w.text("tx_power", TX_POWER_WORDS[Model.tx_power <= TXPOWER_LAST ? Model.tx_power : TXPOWER_LAST]);
+    write_keys(w, RADIO_KEYS, 0);
     w.blank();
 
     const char *const *list = PROTOCOL_GetOptions();
@@ -748,129 +1202,9 @@ void write_radio(Writer &w) {
     w.blank();
 }
 
-void write_channels(Writer &w) {
-    const Limit def = default_limit();
-    for (unsigned c = 0; c < NUM_OUT_CHANNELS; c++) {
-        const Limit &l = Model.limits[c];
-        if (memcmp(&l, &def, sizeof l) != 0 || Model.templates[c] != TEMPLATE_NONE) {
-            w.header(SECTION_CHANNEL, static_cast<int>(c + 1));
-            if (l.flags & LIMIT_REVERSE) w.number("reverse", 1);
-            if (l.safetysw) w.text("safetysw", w.source(l.safetysw));
-            if (l.safetyval) w.number("safetyval", l.safetyval);
-            if (l.max != 150) w.number("max", l.max);
-            if (l.speed) w.number("speed", l.speed);
-            if (l.scalar != 100) w.number("scalar", l.scalar);
-            if (l.scalar_neg) w.number("scalar-", l.scalar_neg);
-            if (l.subtrim) w.number("subtrim", l.subtrim);
-            if (l.flags & LIMIT_FAILSAFE_EN) w.number("failsafe", l.failsafe);
-            if (l.min != 150) w.number("min", -static_cast<int>(l.min));
-            if (Model.templates[c] != TEMPLATE_NONE && Model.templates[c] <= TEMPLATE_LAST)
-                w.text("template", TEMPLATE_WORDS[Model.templates[c]]);
-            write_mixers(w, c);
-            w.blank();
-        } else if (write_mixers(w, c)) {
-            w.blank();
-        }
-    }
-    for (unsigned v = 0; v < NUM_VIRT_CHANNELS; v++) {
-        const unsigned c = NUM_OUT_CHANNELS + v;
-        if (Model.templates[c] != TEMPLATE_NONE || Model.virtname[v][0]) {
-            w.header(SECTION_VIRTUAL, static_cast<int>(v + 1));
-            if (Model.virtname[v][0]) {
-                char name[VIRT_NAME_LEN];
-                strlcpy(name, Model.virtname[v], sizeof name);
-                w.text("name", name);
-            }
-            if (Model.templates[c] != TEMPLATE_NONE && Model.templates[c] <= TEMPLATE_LAST)
-                w.text("template", TEMPLATE_WORDS[Model.templates[c]]);
-        }
-        if (write_mixers(w, c)) w.blank();
-    }
-}
-
-void write_ppmin(Writer &w) {
-    if (Model.ppmin_mode == PPMIN_NONE) return;
-    const bool maps = Model.ppmin_mode == PPMIN_CHANNEL || Model.ppmin_mode == PPMIN_STICK;
-    w.header(SECTION_PPMIN);
-    w.text("mode", PPMIN_WORDS[Model.ppmin_mode]);
-    w.number("num_channels", Model.num_ppmin);
-    if (maps) w.text("switch", w.source(Model.train_sw));
-    if (Model.ppmin_centerpw) w.number("centerpw", Model.ppmin_centerpw);
-    if (Model.ppmin_deltapw) w.number("deltapw", Model.ppmin_deltapw);
-    if (maps) {
-        for (int k = 0; k < NUM_PPM_INPUTS; k++) {
-            const int map = Model.ppm_map[k];
-            // In channel mode only output channels can be written (a map read in another mode may
-            // hold a source number).
-            if (map == -1 || (Model.ppmin_mode == PPMIN_CHANNEL && (map < 0 || map >= NUM_OUT_CHANNELS)))
-                continue;
-            const unsigned src = Model.ppmin_mode == PPMIN_CHANNEL
-                                     ? static_cast<unsigned>(map) + SOURCE_FIRST_CHANNEL
-                                     : static_cast<unsigned>(map);
-            tfp_fprintf(w.f, "%s%d=%s\n", "map", k + 1, w.source(src));
-        }
-    }
-    w.blank();
-}
-
-void write_trims(Writer &w) {
-    for (int t = 0; t < NUM_TRIMS; t++) {
-        const Trim &tr = Model.trims[t];
-        if (!tr.src) continue;
-        w.header(SECTION_TRIM, t + 1);
-        w.text("src", tr.src >= 1 && tr.src <= NUM_STICKS ? STICK_NAMES[tr.src - 1] : w.source(tr.src));
-        if (tr.pos) w.text("pos", INPUT_ButtonName(tr.pos));
-        if (tr.neg) w.text("neg", INPUT_ButtonName(tr.neg));
-        if (tr.step != 1) w.number("step", tr.step);
-        if (tr.sw) w.text("switch", w.abbrev(tr.sw));
-        bool any = false;
-        for (int8_t v : tr.value)
-            any = any || v != 0;
-        if (any)
-            tfp_fprintf(w.f, "%s=%d,%d,%d,%d,%d,%d\n", "value", tr.value[0], tr.value[1], tr.value[2],
-                        tr.value[3], tr.value[4], tr.value[5]);
-    }
-}
-
-void write_swash_timers_alarms(Writer &w) {
-    if (Model.swash_type != SWASH_NONE && Model.swash_type <= SWASH_LAST) {
-        w.header(SECTION_SWASH);
-        w.text("type", MIXER_SwashType(Model.swash_type));
-        if (Model.swash_invert & SWASH_INV_ELEVATOR) w.number("ele_inv", 1);
-        if (Model.swash_invert & SWASH_INV_AILERON) w.number("ail_inv", 1);
-        if (Model.swash_invert & SWASH_INV_COLLECTIVE) w.number("col_inv", 1);
-        if (Model.swash_mix[0] != 60) w.number("ail_mix", Model.swash_mix[0]);
-        if (Model.swash_mix[1] != 60) w.number("ele_mix", Model.swash_mix[1]);
-        if (Model.swash_mix[2] != 60) w.number("col_mix", Model.swash_mix[2]);
-    }
-    for (int t = 0; t < NUM_TIMERS; t++) {
-        const Timer &tm = Model.timers[t];
-        if (!tm.src && tm.type == TIMER_STOPWATCH) continue;
-        w.header(SECTION_TIMER, t + 1);
-        if (tm.type != TIMER_STOPWATCH && tm.type <= TIMER_LAST) w.text("type", TIMER_TYPE_WORDS[tm.type]);
-        if (tm.src) w.text("src", w.source(tm.src));
-        if (tm.resetsrc) w.text("resetsrc", w.source(tm.resetsrc));
-        if ((tm.type == TIMER_COUNTDOWN || tm.type == TIMER_COUNTDOWN_PROP) && tm.time)
-            w.number("time", tm.time);
-        if (tm.type == TIMER_PERMANENT && tm.val) w.number("val", tm.val);
-    }
-    char text[TELEM_NAME_LEN];
-    for (int a = 0; a < NUM_TELEM_ALARMS; a++) {
-        if (!Model.telem_alarm[a]) continue;
-        w.header(SECTION_TELEMALARM, a + 1);
-        w.text("source", TELEMETRY_ShortName(text, Model.telem_alarm[a]));
-        if (Model.telem_alarm_above & (1u << a)) w.number("above", 1);
-        w.number("value", Model.telem_alarm_val[a]);
-    }
-}
-
 void write_datalog_safety(Writer &w) {
     w.header(SECTION_DATALOG);
-    w.text("switch", w.source(Model.datalog.enable));
-    w.text("rate", DATALOG_RateString(Model.datalog.rate));
-    char text[DATALOG_NAME_LEN];
-    for (unsigned v = 0; v < NUM_DATALOG_SOURCES; v++)
-        if (Model.datalog.source[v / 8] & (1u << (v % 8))) w.text("source", DATALOG_Source(text, v));
+    write_keys(w, DATALOG_KEYS, 0);
 
     w.header(SECTION_SAFETY);
     for (unsigned i = 0; i < NUM_SAFETY; i++)

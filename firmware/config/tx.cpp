@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <strings.h>
 
 #include "misc.h"
@@ -27,92 +28,169 @@ uint32_t tx_crc;
 
 uint32_t record_crc() { return Crc(&Transmitter, sizeof Transmitter); }
 
-// The global keys, in the order the writer writes them, with how each value is stored.
-struct GlobalKey {
-    const char *name;
-    void (*set)(int value);
-    int (*get)();
+// How a key's value is stored in its field and written.
+enum class Encoding : uint8_t {
+    SIGNED,   // written with "%d"; read as an int
+    UNSIGNED, // written with "%u"; read as any 32-bit number
+    UNIT,     // a unit bit: written as its word; reading the word sets it, nothing clears it
 };
-#define GLOBAL_KEY(field, type)                                                                              \
-    GlobalKey {                                                                                              \
-#field, [](int v) { Transmitter.field = static_cast<type>(v); },                                     \
-                                                                      [] { return int(Transmitter.field); }  \
-    }
-const GlobalKey GLOBAL_KEYS[] = {
-    GLOBAL_KEY(current_model, uint8_t),  GLOBAL_KEY(language, uint8_t),
-    GLOBAL_KEY(music_shutdown, uint8_t), GLOBAL_KEY(mode, StickMode),
-    GLOBAL_KEY(brightness, uint8_t),     GLOBAL_KEY(contrast, uint8_t),
-    GLOBAL_KEY(volume, uint8_t),         GLOBAL_KEY(vibration, uint8_t),
-    GLOBAL_KEY(power_alarm, uint8_t),    GLOBAL_KEY(batt_alarm, uint16_t),
-    GLOBAL_KEY(batt_critical, uint16_t), GLOBAL_KEY(batt_warning_interval, uint16_t),
-    GLOBAL_KEY(splash_delay, uint8_t),
-};
-#undef GLOBAL_KEY
 
-int global_entry(const char *name, int value) {
-    for (const GlobalKey &k : GLOBAL_KEYS) {
-        if (strcasecmp(name, k.name) != 0) continue;
-        // The stick mode indexes the stick tables: a mode outside 1..4 is refused.
-        if (strcmp(k.name, "mode") == 0 && (value < int(MODE_1) || value > int(MODE_4))) return 0;
-        k.set(value);
-        return 1;
-    }
-    return 0;
+// One key of a section: its name, its field, how its value is read and written. Every key of
+// tx.ini is always written, so the reader and the writer walk the same records. Numbers are
+// stored truncated to the field's width; one that does not fit in 32 bits (or in an int, for a
+// signed key) reads as 0, as a malformed one does.
+struct TxKey {
+    const char *name;
+    void *field;  // in a numbered section: the field of the first section's record
+    uint8_t size; // the field's width in bytes
+    Encoding encoding;
+    uint8_t bit = 0;                          // UNIT: the bit in the field
+    const char *on = nullptr, *off = nullptr; // UNIT: the words for the bit set and clear
+};
+
+// A section: "[name]", or "[name1]".."[name<count>]" when numbered (section n's fields lie
+// (n - 1) * stride bytes after the first's); the global keys come before any header. The writer
+// writes the sections and their keys in table order, each key line after `indent`.
+struct TxSection {
+    const char *name;
+    unsigned count; // 0: not numbered
+    size_t stride;
+    const char *indent;
+    std::span<const TxKey> keys;
+};
+
+#define FIELD(f) &Transmitter.f, sizeof Transmitter.f
+// The stick mode is kept as read: modes other than 1..4 remap nothing, and no table is indexed by it.
+const TxKey GLOBAL_KEYS[] = {
+    {"current_model", FIELD(current_model), Encoding::SIGNED},
+    {"language", FIELD(language), Encoding::SIGNED},
+    {"music_shutdown", FIELD(music_shutdown), Encoding::SIGNED},
+    {"mode", FIELD(mode), Encoding::SIGNED},
+    {"brightness", FIELD(brightness), Encoding::SIGNED},
+    {"contrast", FIELD(contrast), Encoding::SIGNED},
+    {"volume", FIELD(volume), Encoding::SIGNED},
+    {"vibration", FIELD(vibration), Encoding::SIGNED},
+    {"power_alarm", FIELD(power_alarm), Encoding::SIGNED},
+    {"batt_alarm", FIELD(batt_alarm), Encoding::SIGNED},
+    {"batt_critical", FIELD(batt_critical), Encoding::SIGNED},
+    {"batt_warning_interval", FIELD(batt_warning_interval), Encoding::SIGNED},
+    {"splash_delay", FIELD(splash_delay), Encoding::SIGNED},
+};
+const TxKey CALIBRATE_KEYS[] = {
+    {"max", FIELD(calibration[0].max), Encoding::SIGNED},
+    {"min", FIELD(calibration[0].min), Encoding::SIGNED},
+    {"zero", FIELD(calibration[0].zero), Encoding::SIGNED},
+};
+const TxKey AUTODIMMER_KEYS[] = {
+    {"timer", FIELD(autodimmer.timer), Encoding::UNSIGNED},
+    {"dimvalue", FIELD(autodimmer.dimvalue), Encoding::UNSIGNED},
+};
+const TxKey COUNTDOWN_KEYS[] = {
+    {"prealerttime", FIELD(countdowntimer.prealerttime), Encoding::UNSIGNED},
+    {"prealertinterval", FIELD(countdowntimer.prealertinterval), Encoding::UNSIGNED},
+    {"timeupinterval", FIELD(countdowntimer.timeupinterval), Encoding::UNSIGNED},
+};
+const TxKey TELEMETRY_KEYS[] = {
+    {"temp", FIELD(telem_units), Encoding::UNIT, UNITS_FAHRENHEIT, "farenheit", "celcius"},
+    {"length", FIELD(telem_units), Encoding::UNIT, UNITS_FEET, "feet", "meters"},
+};
+#undef FIELD
+
+const TxSection SECTIONS[] = {
+    {"", 0, 0, "", GLOBAL_KEYS},
+    {SECTION_CALIBRATE, NUM_STICK_CALIBRATIONS, sizeof(StickCalibration), "  ", CALIBRATE_KEYS},
+    {SECTION_AUTODIMMER, 0, 0, "", AUTODIMMER_KEYS},
+    {SECTION_COUNTDOWN, 0, 0, "", COUNTDOWN_KEYS},
+    {SECTION_TELEMETRY, 0, 0, "", TELEMETRY_KEYS},
+};
+
+void *field_of(const TxSection &s, const TxKey &k, unsigned n) {
+    return static_cast<uint8_t *>(k.field) + n * s.stride;
 }
 
-int calibrate_entry(const char *section, const char *name, int value) {
-    const int n = atoi(section + sizeof SECTION_CALIBRATE - 1);
-    if (n <= 0) return 0;
-    if (n > NUM_STICK_CALIBRATIONS) return 1; // accepted, no such input
-    StickCalibration &c = Transmitter.calibration[n - 1];
-    const auto v = static_cast<uint16_t>(value);
-    if (strcasecmp(name, "max") == 0)
-        c.max = v;
-    else if (strcasecmp(name, "min") == 0)
-        c.min = v;
-    else if (strcasecmp(name, "zero") == 0)
-        c.zero = v;
-    else
-        return 0;
+uint32_t load(const void *field, uint8_t size) {
+    uint8_t b8;
+    uint16_t b16;
+    uint32_t b32;
+    switch (size) {
+    case 1:
+        memcpy(&b8, field, 1);
+        return b8;
+    case 2:
+        memcpy(&b16, field, 2);
+        return b16;
+    default:
+        memcpy(&b32, field, 4);
+        return b32;
+    }
+}
+
+void store(void *field, uint8_t size, uint32_t value) {
+    const auto b8 = static_cast<uint8_t>(value);
+    const auto b16 = static_cast<uint16_t>(value);
+    switch (size) {
+    case 1:
+        memcpy(field, &b8, 1);
+        break;
+    case 2:
+        memcpy(field, &b16, 2);
+        break;
+    default:
+        memcpy(field, &value, 4);
+        break;
+    }
+}
+
+int read_key(const TxSection &s, const TxKey &k, unsigned n, const char *value) {
+    void *field = field_of(s, k, n);
+    switch (k.encoding) {
+    case Encoding::SIGNED:
+        store(field, k.size, static_cast<uint32_t>(lead_atoi(value)));
+        break;
+    case Encoding::UNSIGNED:
+        store(field, k.size, lead_atou(value));
+        break;
+    case Encoding::UNIT:
+        if (strcasecmp(value, k.on) == 0) store(field, k.size, load(field, k.size) | k.bit);
+        break;
+    }
     return 1;
 }
 
+void write_key(FILE *f, const TxSection &s, const TxKey &k, unsigned n) {
+    const uint32_t v = load(field_of(s, k, n), k.size);
+    switch (k.encoding) {
+    case Encoding::SIGNED:
+        tfp_fprintf(f, "%s%s=%d\n", s.indent, k.name, static_cast<int>(v));
+        break;
+    case Encoding::UNSIGNED:
+        tfp_fprintf(f, "%s%s=%u\n", s.indent, k.name, v);
+        break;
+    case Encoding::UNIT:
+        tfp_fprintf(f, "%s%s=%s\n", s.indent, k.name, (v & k.bit) ? k.on : k.off);
+        break;
+    }
+}
+
+int key_entry(const TxSection &s, unsigned n, const char *name, const char *value) {
+    for (const TxKey &k : s.keys)
+        if (strcasecmp(name, k.name) == 0) return read_key(s, k, n, value);
+    return 0;
+}
+
 int tx_handler(void *, const char *section, const char *name, const char *value) {
-    const int number = atoi(value);
-    if (section[0] == '\0') return global_entry(name, number);
-    if (strncasecmp(section, SECTION_CALIBRATE, sizeof SECTION_CALIBRATE - 1) == 0 &&
-        strlen(section) > sizeof SECTION_CALIBRATE - 1)
-        return calibrate_entry(section, name, number);
-    if (strcasecmp(section, SECTION_AUTODIMMER) == 0) {
-        if (strcasecmp(name, "timer") == 0)
-            Transmitter.autodimmer.timer = static_cast<uint32_t>(number);
-        else if (strcasecmp(name, "dimvalue") == 0)
-            Transmitter.autodimmer.dimvalue = static_cast<uint8_t>(number);
-        else
-            return 0;
-        return 1;
-    }
-    if (strcasecmp(section, SECTION_COUNTDOWN) == 0) {
-        if (strcasecmp(name, "prealerttime") == 0)
-            Transmitter.countdowntimer.prealerttime = static_cast<uint32_t>(number);
-        else if (strcasecmp(name, "prealertinterval") == 0)
-            Transmitter.countdowntimer.prealertinterval = static_cast<uint16_t>(number);
-        else if (strcasecmp(name, "timeupinterval") == 0)
-            Transmitter.countdowntimer.timeupinterval = static_cast<uint16_t>(number);
-        else
-            return 0;
-        return 1;
-    }
-    if (strcasecmp(section, SECTION_TELEMETRY) == 0) {
-        // Units are only ever set here; the record starts with them cleared.
-        if (strcasecmp(name, "temp") == 0) {
-            if (strcasecmp(value, "farenheit") == 0) Transmitter.telem_units |= UNITS_FAHRENHEIT;
-        } else if (strcasecmp(name, "length") == 0) {
-            if (strcasecmp(value, "feet") == 0) Transmitter.telem_units |= UNITS_FEET;
-        } else {
-            return 0;
+    for (const TxSection &s : SECTIONS) {
+        if (s.count == 0) {
+            if (strcasecmp(section, s.name) == 0) return key_entry(s, 0, name, value);
+            continue;
         }
-        return 1;
+        // "<name><n>": n from 1; numbers beyond the section's count are accepted and ignored.
+        const size_t len = strlen(s.name);
+        if (strncasecmp(section, s.name, len) != 0 || section[len] == '\0') continue;
+        const int n = lead_atoi(section + len);
+        if (n <= 0) return 0;
+        if (static_cast<unsigned>(n) > s.count) return 1;
+        return key_entry(s, static_cast<unsigned>(n - 1), name, value);
     }
     return 0;
 }
@@ -152,25 +230,17 @@ int CONFIG_WriteTx() {
     FILE *f = CONFIG_BeginWrite(&w, TX_FILE);
     if (!f) return 0;
     CONFIG_EnableLanguage(0);
-    for (const GlobalKey &k : GLOBAL_KEYS)
-        tfp_fprintf(f, "%s=%d\n", k.name, k.get());
-    for (int n = 0; n < NUM_STICK_CALIBRATIONS; n++) {
-        const StickCalibration &c = Transmitter.calibration[n];
-        tfp_fprintf(f, "[%s%d]\n", SECTION_CALIBRATE, n + 1);
-        tfp_fprintf(f, "  %s=%d\n", "max", c.max);
-        tfp_fprintf(f, "  %s=%d\n", "min", c.min);
-        tfp_fprintf(f, "  %s=%d\n", "zero", c.zero);
+    for (const TxSection &s : SECTIONS) {
+        const unsigned count = s.count ? s.count : 1;
+        for (unsigned n = 0; n < count; n++) {
+            if (s.count)
+                tfp_fprintf(f, "[%s%d]\n", s.name, static_cast<int>(n + 1));
+            else if (s.name[0])
+                tfp_fprintf(f, "[%s]\n", s.name);
+            for (const TxKey &k : s.keys)
+                write_key(f, s, k, n);
+        }
     }
-    tfp_fprintf(f, "[%s]\n", SECTION_AUTODIMMER);
-    tfp_fprintf(f, "%s=%u\n", "timer", Transmitter.autodimmer.timer);
-    tfp_fprintf(f, "%s=%u\n", "dimvalue", unsigned(Transmitter.autodimmer.dimvalue));
-    tfp_fprintf(f, "[%s]\n", SECTION_COUNTDOWN);
-    tfp_fprintf(f, "%s=%u\n", "prealerttime", Transmitter.countdowntimer.prealerttime);
-    tfp_fprintf(f, "%s=%u\n", "prealertinterval", unsigned(Transmitter.countdowntimer.prealertinterval));
-    tfp_fprintf(f, "%s=%u\n", "timeupinterval", unsigned(Transmitter.countdowntimer.timeupinterval));
-    tfp_fprintf(f, "[%s]\n", SECTION_TELEMETRY);
-    tfp_fprintf(f, "%s=%s\n", "temp", (Transmitter.telem_units & UNITS_FAHRENHEIT) ? "farenheit" : "celcius");
-    tfp_fprintf(f, "%s=%s\n", "length", (Transmitter.telem_units & UNITS_FEET) ? "feet" : "meters");
     CONFIG_EnableLanguage(1);
     return CONFIG_EndWrite(&w);
 }
@@ -178,7 +248,6 @@ int CONFIG_WriteTx() {
 void CONFIG_SaveTxIfNeeded() {
     const uint32_t crc = record_crc();
     if (crc == tx_crc) return;
-    // Stored before writing: a failed write is not retried until the record changes again.
-    tx_crc = crc;
-    CONFIG_WriteTx();
+    // Stored only once the file is written: after a failed write the next save tries again.
+    if (CONFIG_WriteTx()) tx_crc = crc;
 }

@@ -1,4 +1,4 @@
-// The shared utilities: CRC-32, UTF-8 decoding, bounded copy, the exact integer parser, the
+// The shared utilities: CRC-32, UTF-8 decoding, bounded copy, the number readers, the
 // shift-register generator and the file-exists test.
 #include <gtest/gtest.h>
 
@@ -69,13 +69,41 @@ TEST(Strlcpy, CopiesBoundedAndReturnsSourceLength) {
     EXPECT_EQ(buf[0], 'q');
 }
 
-TEST(ExactAtoi, WholeTextMustBeANumber) {
+// Every number reader over the same texts: a number that does not fit is refused (0) as a
+// malformed one is, never wrapped. exact_atoi wants the whole text; the others take the leading
+// number; lead_atou takes any 32-bit number; lead_hextou reads hexadecimal.
+TEST(NumberReaders, MalformedAndOutOfRangeReadAsZero) {
     struct Case {
         const char *text;
-        int value;
-    } cases[] = {{"12", 12}, {"12a", 0}, {"  -7", -7}, {"+5", 5}, {"", 0}, {"-", 0}, {"3 ", 0}, {"x", 0}};
-    for (const Case &c : cases)
-        EXPECT_EQ(exact_atoi(c.text), c.value) << '"' << c.text << '"';
+        int exact, lead;
+        uint32_t u, hex;
+    } cases[] = {
+        {"12", 12, 12, 12, 0x12},
+        {"12a", 0, 12, 12, 0x12A},
+        {"  -7", -7, -7, 0xFFFFFFF9u, 0},
+        {"+5", 5, 5, 5, 0},
+        {"", 0, 0, 0, 0},
+        {"-", 0, 0, 0, 0},
+        {"3 ", 0, 3, 3, 3},
+        {"x", 0, 0, 0, 0},
+        {"2147483647", 2147483647, 2147483647, 2147483647u, 0},
+        {"2147483648", 0, 0, 2147483648u, 0},
+        {"-2147483648", INT32_MIN, INT32_MIN, 0x80000000u, 0},
+        {"-2147483649", 0, 0, 0, 0},
+        {"4294967295", 0, 0, 4294967295u, 0},
+        {"4294967296", 0, 0, 0, 0},
+        {"99999999999999999999999", 0, 0, 0, 0},
+        {"ffffffff", 0, 0, 0, 0xFFFFFFFFu},
+        {"0x1A2b", 0, 0, 0, 0x1A2Bu},
+        {"123456789", 123456789, 123456789, 123456789u, 0}, // nine hex digits: more than 32 bits
+        {"0000000012345678", 12345678, 12345678, 12345678u, 0x12345678u},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(exact_atoi(c.text), c.exact) << '"' << c.text << '"';
+        EXPECT_EQ(lead_atoi(c.text), c.lead) << '"' << c.text << '"';
+        EXPECT_EQ(lead_atou(c.text), c.u) << '"' << c.text << '"';
+        EXPECT_EQ(lead_hextou(c.text), c.hex) << '"' << c.text << '"';
+    }
 }
 
 TEST(Rand32, SharedSequenceStartsFromTheFixedSeed) {

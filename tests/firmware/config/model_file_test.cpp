@@ -336,7 +336,8 @@ TEST_F(ModelFile, ReportedLines) {
         {"[trim7]\nsrc=AIL\n", 0},
         {"[mixer]\ndest=Ch1\n", 2}, // no rule started
         {"[mixer]\nsrc=AIL\ndest=AIL\n", 3},
-        {"[mixer]\nsrc=!None\ndest=Ch1\n", 3}, // no source starts no rule
+        {"[mixer]\nsrc=AIL\ndest=Ch17\nscalar=5\n", 3}, // the rule is freed: nothing for scalar
+        {"[mixer]\nsrc=!None\ndest=Ch1\n", 3},          // no source starts no rule
         {"type=boat\n", 1},
         {"[radio]\nprotocol=Nonesuch\n", 0}, // other names are ignored
         {"[safety]\nAIL=min\n!AIL=max\nELE=sometimes\nauto=zero\n", 3},
@@ -499,4 +500,17 @@ TEST_F(ModelFile, UnwritableTargetReportsFailure) {
     ASSERT_EQ(system("mkdir models/model2.tmp"), 0);
     EXPECT_EQ(CONFIG_WriteModel(2), 0);
     EXPECT_FALSE(FileTree::exists("models/model2.ini"));
+}
+
+// The model's checksum is renewed only by reading, so a save that failed (no models/ folder) is
+// made again by the next save.
+TEST_F(ModelFile, FailedSaveIsRetriedAtTheNextSave) {
+    read_model("name=Kept\n");
+    Model.num_channels = 9;
+    ASSERT_EQ(system("rm -rf models"), 0);
+    CONFIG_SaveModelIfNeeded();
+    EXPECT_FALSE(FileTree::exists("models/model1.ini"));
+    ASSERT_EQ(system("mkdir models"), 0);
+    CONFIG_SaveModelIfNeeded();
+    EXPECT_NE(FileTree::read("models/model1.ini").find("num_channels=9\n"), std::string::npos);
 }

@@ -2,12 +2,16 @@
 // saving only on change, and writes that never leave a damaged file.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "file_tree.h"
 #include "firmware/config/hardware.h"
 #include "firmware/config/tx.h"
 #include "firmware/misc.h"
+#include "firmware/mixer.h"
 
 namespace {
 
@@ -90,7 +94,18 @@ TEST(TxIni, TolerantReading) {
         {"VOLUME=3\nnonsense=1\n[other]\nvolume=9\n", [](TransmitterRecord &w) { w.volume = 3; }},
         {"brightness=abc\n", [](TransmitterRecord &w) { w.brightness = 0; }},
         {"current_model=258\n", [](TransmitterRecord &w) { w.current_model = 2; }}, // truncated to 8 bits
-        {"mode=9\nmode=0\n", [](TransmitterRecord &) {}},                           // refused
+        {"mode=9\nmode=0\n", [](TransmitterRecord &w) { w.mode = StickMode(0); }},  // kept as read
+        // Beyond 32 bits (or an int, for the keys written signed): refused as malformed, not wrapped.
+        {"volume=4294967302\nbatt_alarm=2147483648\n",
+         [](TransmitterRecord &w) {
+             w.volume = 0;
+             w.batt_alarm = 0;
+         }},
+        {"[autodimmer]\ntimer=4294967295\n[countdowntimersettings]\nprealerttime=4294967296\n",
+         [](TransmitterRecord &w) {
+             w.autodimmer.timer = 0xFFFFFFFF;
+             w.countdowntimer.prealerttime = 0;
+         }},
         {"[autodimmer]\ntimer=0\ndimvalue=3\n[countdowntimersettings]\nprealerttime=5\nprealertinterval=6\n"
          "timeupinterval=7\n",
          [](TransmitterRecord &w) {
@@ -153,21 +168,46 @@ TEST(TxIni, SavesOnlyWhenChanged) {
     EXPECT_EQ(FileTree::read("tx.ini"), "marker\n");
 }
 
-TEST(TxIni, UnwritableFileReportsFailureAndIsNotRetried) {
+// Any stick mode the record's 32-bit field carries is kept and written back as read; modes
+// other than 1..4 remap no input.
+TEST(TxIni, StickModeOutsideOneToFourIsKept) {
     FileTree tree;
+    for (const char *mode : {"0", "5", "-3", "2147483647"}) {
+        FileTree::write("tx.ini", std::string("mode=") + mode + "\n");
+        CONFIG_LoadTx();
+        EXPECT_EQ(static_cast<int>(Transmitter.mode), atoi(mode));
+        for (unsigned i = 1; i <= 6; i++)
+            EXPECT_EQ(MIXER_MapChannel(i), i) << "mode " << mode;
+        Transmitter.volume = 3;
+        CONFIG_SaveTxIfNeeded();
+        const std::string text = FileTree::read("tx.ini");
+        EXPECT_NE(text.find(std::string("\nmode=") + mode + "\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("\nvolume=3\n"), std::string::npos) << text;
+    }
+}
+
+// A save that cannot write keeps the old checksum, so the next save tries again. The tree's
+// directory is removed under the writer (permission bits do not stop root).
+TEST(TxIni, FailedSaveIsRetriedAtTheNextSave) {
+    FileTree tree;
+    char root[4096];
+    ASSERT_NE(getcwd(root, sizeof root), nullptr);
+    const std::string sub = std::string(root) + "/sub";
+    ASSERT_EQ(mkdir(sub.c_str(), 0755), 0);
+    ASSERT_EQ(chdir(sub.c_str()), 0);
     CONFIG_LoadTx();
-    // A directory where the temporary file would go: it cannot be opened, even by root.
-    ASSERT_EQ(system("mkdir tx.tmp"), 0);
     Transmitter.volume = 1;
+    ASSERT_EQ(rmdir(sub.c_str()), 0);
     EXPECT_EQ(CONFIG_WriteTx(), 0);
-    CONFIG_SaveTxIfNeeded(); // stores the CRC first, then fails to write
-    EXPECT_FALSE(FileTree::exists("tx.ini"));
-    ASSERT_EQ(system("rmdir tx.tmp"), 0);
-    CONFIG_SaveTxIfNeeded(); // unchanged since the failed save: not retried
-    EXPECT_FALSE(FileTree::exists("tx.ini"));
-    Transmitter.volume = 2;
-    CONFIG_SaveTxIfNeeded();
-    EXPECT_TRUE(FileTree::exists("tx.ini"));
+    CONFIG_SaveTxIfNeeded(); // fails: nothing stored
+    ASSERT_EQ(mkdir(sub.c_str(), 0755), 0);
+    ASSERT_EQ(chdir(sub.c_str()), 0);
+    CONFIG_SaveTxIfNeeded(); // the same unchanged record is written now
+    EXPECT_NE(FileTree::read("tx.ini").find("\nvolume=1\n"), std::string::npos);
+    FileTree::write("tx.ini", "marker\n");
+    CONFIG_SaveTxIfNeeded(); // stored after the successful write
+    EXPECT_EQ(FileTree::read("tx.ini"), "marker\n");
+    ASSERT_EQ(chdir(root), 0);
 }
 
 TEST(TxIni, CrashOrFullDiskNeverDamagesTheOldFile) {
@@ -216,6 +256,26 @@ TEST(HardwareIni, SwitchesIdAndModules) {
     EXPECT_EQ(Transmitter.module_has_pa & 0x09, 0x08);
     EXPECT_EQ(Transmitter.module_config[2], 0x1F);
     EXPECT_EQ(Transmitter.extra_hardware & 0x02, 0x02);
+}
+
+TEST(HardwareIni, HexValuesBeyond32BitsAreRefused) {
+    FileTree tree;
+    struct Case {
+        const char *text;
+        uint32_t txid;
+        uint8_t config;
+    } cases[] = {
+        {"txid=ffffffff\n[modules]\nconfig-a7105=ff\n", 0xFFFFFFFFu, 0xFF},
+        {"txid=123456789\n[modules]\nconfig-a7105=1000000ff\n", 0, 0}, // not cut to 23456789, ff
+        {"txid=-1\n", 0, 0},
+    };
+    for (const Case &c : cases) {
+        Transmitter = {};
+        FileTree::write("hardware.ini", c.text);
+        CONFIG_LoadHardware();
+        EXPECT_EQ(Transmitter.txid, c.txid) << c.text;
+        EXPECT_EQ(Transmitter.module_config[1], c.config) << c.text;
+    }
 }
 
 TEST(HardwareIni, ErrorsAreReportedAndSkipped) {
