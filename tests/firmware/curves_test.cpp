@@ -213,6 +213,8 @@ struct SplineSet {
     std::vector<std::pair<int32_t, int32_t>> values; // input, output
 };
 
+// One row of pairs per line reads better than one pair per line.
+// clang-format off
 const SplineSet kSplines[] = {
     {"3pt rising line",
      {0, 50, 100},
@@ -267,6 +269,7 @@ const SplineSet kSplines[] = {
       {-7500, -12689},  {-6668, -12600},  {-5835, -7900},  {-5002, 0},      {-4500, 4646},
       {-3336, 12600},   {-1000, 12700},   {0, 12700},      {5000, 12700},   {10000, 12700}}},
 };
+// clang-format on
 
 uint8_t type_for(size_t num_points) { return static_cast<uint8_t>((num_points + 15) / 2); }
 
