@@ -60,56 +60,43 @@ int32_t interpolate(int32_t x, const Curve &curve, int32_t n) {
     return (p1 + (x - x1) * (p2 - p1) / (x2 - x1)) * 100;
 }
 
-// Tangent at point k of the spline (1024 = slope of 1 % per 1 %): the secant at the ends; inside,
-// the mean of the two secants, 0 at a local extremum or flat side, and at most three times the
-// smaller secant so that monotone points give a monotone curve.
+// Tangent at point k of the spline, in 1024ths of a slope of 1 % per 1 %: the secant at the ends;
+// inside, 0 at a local extremum or beside a flat segment, else the mean of the two secants, held to
+// three times the smaller one. The secants divide by the point spacing in whole percent.
 template <int32_t n> int32_t spline_tangent(const Curve &curve, int32_t k) {
     constexpr int32_t delta = 200 / (n - 1);
     auto secant = [&](int32_t j) { return ((curve.points[j + 1] - curve.points[j]) * ONE) / delta; };
     if (k == 0) return secant(0);
     if (k == n - 1) return secant(n - 2);
-    int32_t l = secant(k - 1), r = secant(k);
+    const int32_t l = secant(k - 1), r = secant(k);
     if (l == 0 || r == 0 || (l < 0) != (r < 0)) return 0;
-    int32_t m = (l + r) / 2;
-    // m/l > 3 in 1024ths, truncated: |m| * 1024 / |l| > 3072, i.e. |m| * 1024 >= 3073 * |l|
-    // (compared without dividing; l and r have the same sign as m).
-    const int32_t am = m < 0 ? -m : m, al = l < 0 ? -l : l, ar = r < 0 ? -r : r;
-    if (am * ONE >= (3 * ONE + 1) * al) return 3 * l;
-    if (am * ONE >= (3 * ONE + 1) * ar) return 3 * r;
+    const int32_t m = (l + r) / 2;
+    if ((m * ONE) / l > 3 * ONE) return 3 * l;
+    if ((m * ONE) / r > 3 * ONE) return 3 * r;
     return m;
 }
 
-// Cubic Hermite spline through the points with monotone tangents, in fixed point (t runs 0..1024
-// over the segment). The polynomial is summed exactly in 64 bits and divided once at the end: the
-// rounding of t^2, t^3 and of each term separately would make the curve step backwards by up to
-// 0.3 % near the segment ends. Each tangent is also held to three times the segment's own slope
-// (the integer point spacing of 7 and 13 points overstates the slopes by up to 4 %), so that every
-// segment is monotone between its two points.
+// Cubic Hermite spline through the points in fixed point (t runs 0..1024 over the segment), in
+// 32-bit arithmetic with each product divided back to 1024ths as it is formed: t^2, t^3 and each
+// tangent term truncate toward zero, and the sum is divided once at the end. Points of int8 range
+// keep every intermediate below 2^26.
 template <int32_t n> int32_t spline(int32_t x, const Curve &curve) {
     constexpr int32_t s = 2 * FULL / (n - 1);
-    // First segment whose upper end is at or above x; the last one reaches full scale.
+    // First segment that holds x (a shared end belongs to the lower segment); the last segment
+    // ends at full scale, so for 7 and 13 points it is a little wider.
     int32_t i = x + FULL > 0 ? (x + FULL - 1) / s : 0;
     if (i > n - 2) i = n - 2;
-    constexpr int32_t last_h = FULL - ((n - 2) * s - FULL); // the last segment ends at full scale
-    int32_t x1 = i * s - FULL;
-    int32_t h = i == n - 2 ? last_h : s;
-    int64_t y1 = curve.points[i] * 100, dy = curve.points[i + 1] * 100 - y1;
-    // Tangent times segment width, on the output scale times 1024.
-    int64_t limit = 3 * ONE * (dy < 0 ? -dy : dy);
-    auto scaled_tangent = [&](int32_t k) {
-        int64_t mh = int64_t{spline_tangent<n>(curve, k)} * h;
-        return mh > limit ? limit : mh < -limit ? -limit : mh;
-    };
-    int64_t mh1 = scaled_tangent(i), mh2 = scaled_tangent(i + 1);
-    int64_t t = i == n - 2 ? ((x - x1) * ONE) / last_h : ((x - x1) * ONE) / s;
-    // y * 1024^4 = y1 h00 + dy h01 + m1 h h10 + m2 h h11 with the basis functions times 1024^3,
-    // summed exactly in Horner form: c3 t^3 + c2 t^2 + c1 t + c0.
-    constexpr int64_t one = ONE, one2 = one * one, one4 = one2 * one2;
-    const int64_t c3 = mh1 + mh2 - 2 * one * dy;
-    const int64_t c2 = one * (3 * one * dy - 2 * mh1 - mh2);
-    const int64_t c1 = mh1 * one2;
-    const int64_t y = ((c3 * t + c2) * t + c1) * t + y1 * one4;
-    return static_cast<int32_t>(y / one4);
+    const int32_t x1 = i * s - FULL;
+    const int32_t h = i == n - 2 ? FULL - x1 : s;
+    const int32_t m1 = spline_tangent<n>(curve, i), m2 = spline_tangent<n>(curve, i + 1);
+    const int32_t y1 = curve.points[i] * 100, y2 = curve.points[i + 1] * 100;
+
+    const int32_t t = ((x - x1) * ONE) / h;
+    const int32_t t2 = t * t / ONE, t3 = t2 * t / ONE;
+    const int32_t h00 = 2 * t3 - 3 * t2 + ONE, h10 = t3 - 2 * t2 + t;
+    const int32_t h01 = 3 * t2 - 2 * t3, h11 = t3 - t2;
+    const int32_t y = y1 * h00 + ((m1 * h10) / ONE) * h + ((m2 * h11) / ONE) * h + y2 * h01;
+    return y / ONE;
 }
 
 } // namespace

@@ -30,7 +30,7 @@ enum CurveType : uint8_t {
 // part of the model, whose raw bytes are checksummed, so it has no padding.
 struct Curve {
     uint8_t type : 7;   // CurveType
-    uint8_t smooth : 1; // multi-point types: monotone cubic spline instead of straight segments
+    uint8_t smooth : 1; // multi-point types: cubic spline instead of straight segments
     int8_t points[MAX_POINTS];
 };
 static_assert(sizeof(Curve) == 1 + MAX_POINTS);
