@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include "config/ini.h"
+#include "misc.h"
 #include "lcd/lcd.h"
 
 DisplaySettings Display;
@@ -97,7 +98,7 @@ template <size_t N> int index_of(const char *const (&words)[N], const char *word
 
 // 24-bit hexadecimal RGB to RGB565: the top 5, 6 and 5 bits of red, green and blue.
 uint16_t get_color(const char *value) {
-    const unsigned long v = strtoul(value, nullptr, 16);
+    const uint32_t v = lead_hextou(value); // a number of more than 32 bits is refused: 0
     return static_cast<uint16_t>(((v >> 19) << 11) | (((v >> 10) << 5) & 0x7E0) | ((v >> 3) & 0x1F));
 }
 
@@ -108,7 +109,7 @@ uint8_t get_pixels(const char *value) {
 }
 
 bool set_flag(uint8_t bit, const char *value) {
-    if (atoi(value))
+    if (lead_atoi(value))
         Display.flags |= bit;
     else
         Display.flags &= static_cast<uint8_t>(~bit);
