@@ -409,7 +409,8 @@ class Cc2500 {
         case MARCSTATE:
             return state_;
         case TXBYTES:
-            return static_cast<uint8_t>(tx_length_ | (state_ == MARCSTATE_TXFIFO_UNDERFLOW ? FIFO_UNDERFLOW : 0));
+            return static_cast<uint8_t>(tx_length_ |
+                                        (state_ == MARCSTATE_TXFIFO_UNDERFLOW ? FIFO_UNDERFLOW : 0));
         case RXBYTES:
             return static_cast<uint8_t>((rx_length_ - rx_read_) |
                                         (state_ == MARCSTATE_RXFIFO_OVERFLOW ? FIFO_OVERFLOW : 0));
@@ -596,7 +597,10 @@ class Nrf24l01 {
 
     uint8_t *address(unsigned reg) {
         using namespace nrf24l01;
-        return reg == RX_ADDR_P0 ? addr_[0] : reg == RX_ADDR_P1 ? addr_[1] : reg == TX_ADDR ? addr_[2] : nullptr;
+        return reg == RX_ADDR_P0   ? addr_[0]
+               : reg == RX_ADDR_P1 ? addr_[1]
+               : reg == TX_ADDR    ? addr_[2]
+                                   : nullptr;
     }
 
     uint8_t read(unsigned reg, unsigned index) {
@@ -604,8 +608,9 @@ class Nrf24l01 {
         if (uint8_t *a = address(reg)) return index < ADDR_LEN ? a[index] : 0;
         if (reg == STATUS) return status_reg();
         if (reg == FIFO_STATUS)
-            return static_cast<uint8_t>((tx_count_ == FIFO_DEPTH ? FIFO_TX_FULL : 0) | (tx_count_ ? 0 : TX_EMPTY) |
-                                        (rx_count_ == FIFO_DEPTH ? RX_FULL : 0) | (rx_count_ ? 0 : RX_EMPTY));
+            return static_cast<uint8_t>((tx_count_ == FIFO_DEPTH ? FIFO_TX_FULL : 0) |
+                                        (tx_count_ ? 0 : TX_EMPTY) | (rx_count_ == FIFO_DEPTH ? RX_FULL : 0) |
+                                        (rx_count_ ? 0 : RX_EMPTY));
         return reg < sizeof regs_ ? regs_[reg] : 0;
     }
 

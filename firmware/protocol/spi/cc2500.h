@@ -102,7 +102,8 @@ constexpr RegField GDO_CFG_HW_LOW = reg_field(0, 6, 0x2F);
 constexpr uint8_t GDO_LOW = GDO_CFG_HW_LOW;
 constexpr uint8_t GDO_HIGH = GDO_CFG_HW_LOW | GDO_INV;
 // PKTCTRL1
-constexpr RegField APPEND_STATUS = reg_bit(2); // two status bytes (RSSI, LQI and CRC_OK) follow each packet received
+// APPEND_STATUS: two status bytes (RSSI, LQI and CRC_OK) follow each packet received
+constexpr RegField APPEND_STATUS = reg_bit(2);
 // MCSM1: where the radio goes after a packet (0 idle, 1 synthesizer on, 2 transmit, 3 receive)
 constexpr uint8_t RXOFF_MODE_SHIFT = 2;
 constexpr uint8_t RXOFF_MODE_MASK = 0x0C;

@@ -101,8 +101,8 @@ constexpr RegField RXBERR_IRQ = reg_bit(2); // buffer error
 constexpr RegField RXC_IRQ = reg_bit(1);    // a packet arrived
 constexpr RegField RXE_IRQ = reg_bit(0);    // the reception ended in an error
 // PWR_CTRL
-constexpr RegField PMU_EN = reg_bit(7);    // the supply booster on
-constexpr RegField LVIRQ_EN = reg_bit(6);  // the low-voltage interrupt on
+constexpr RegField PMU_EN = reg_bit(7);   // the supply booster on
+constexpr RegField LVIRQ_EN = reg_bit(6); // the low-voltage interrupt on
 // XTAL_CTRL
 constexpr RegField XOUT_FN_GPIO = reg_field(6, 2, 3); // XOUT_FN: the XOUT pin is a general-purpose output
 // IO_CFG
@@ -124,7 +124,8 @@ constexpr uint8_t END_STATE_MASK = END_STATE_IDLE.mask;
 constexpr RegField SOP_EN = reg_bit(7);  // start-of-packet detection on
 constexpr RegField SOP_LEN = reg_bit(6); // 64-chip start-of-packet codes (clear: 32)
 constexpr RegField LEN_EN = reg_bit(5);  // the packet length travels in the packet
-constexpr RegField sop_th(unsigned chips) { return reg_field(0, 5, chips); } // SOP_TH, correlator errors allowed
+// SOP_TH: correlator errors allowed in a start-of-packet code
+constexpr RegField sop_th(unsigned errors) { return reg_field(0, 5, errors); }
 // FRAMING_CFG's power-on value, which the presence check reads: SOP_EN | LEN_EN | SOP_TH 5
 constexpr uint8_t FRAMING_CFG_RESET = SOP_EN | LEN_EN | 5;
 // DATA32_THOLD, DATA64_THOLD: correlator errors allowed in a 32- or 64-chip data code
@@ -136,9 +137,9 @@ constexpr uint8_t RSSI_LVL_MASK = 0x1F;   // bits 4-0 the strength
 // TX_OFFSET_LSB / _MSB: the transmit frequency offset, 12 bits; 0x555 is the 1 MHz offset
 constexpr uint16_t TX_OFFSET_1MHZ = 0x0555;
 // MODE_OVERRIDE
-constexpr RegField FRC_SEN = reg_bit(5);             // force the synthesizer on
-constexpr RegField FRC_AWAKE = reg_field(3, 2, 3);   // keep the chip awake
-constexpr RegField RST = reg_bit(0);                 // software reset
+constexpr RegField FRC_SEN = reg_bit(5);           // force the synthesizer on
+constexpr RegField FRC_AWAKE = reg_field(3, 2, 3); // keep the chip awake
+constexpr RegField RST = reg_bit(0);               // software reset
 // RX_OVERRIDE
 constexpr RegField ACK_RX = reg_bit(7);
 constexpr RegField FRC_RXDR = reg_bit(4); // accept packets at any data rate
@@ -159,8 +160,8 @@ constexpr uint8_t MFG_ID_OFF = 0x00;
 constexpr unsigned MFG_ID_LEN = 6;
 constexpr unsigned SOP_CODE_LEN = 8;
 constexpr unsigned DATA_CODE_LEN = 16;
-constexpr unsigned PACKET_LEN = 16;     // the transmit and receive buffers
-constexpr unsigned RF_CHANNELS = 80;    // channels 0..79 (1 MHz steps from 2400 MHz)
+constexpr unsigned PACKET_LEN = 16;  // the transmit and receive buffers
+constexpr unsigned RF_CHANNELS = 80; // channels 0..79 (1 MHz steps from 2400 MHz)
 } // namespace cyrf6936
 
 void CYRF_WriteRegister(uint8_t reg, uint8_t value);

@@ -68,7 +68,7 @@ constexpr RegField TX_DS = reg_bit(5);  // a payload was sent (and acknowledged,
 constexpr RegField MAX_RT = reg_bit(4); // retransmitted as often as allowed without acknowledgement
 constexpr RegField RX_P_NO_PIPE0 = reg_field(1, 3, 0);
 constexpr RegField RX_P_NO_EMPTY = reg_field(1, 3, 7); // the receive FIFO is empty
-constexpr RegField TX_FULL = reg_bit(0);                // the transmit FIFO is full
+constexpr RegField TX_FULL = reg_bit(0);               // the transmit FIFO is full
 // RF_SETUP: RF_DR_LOW and RF_DR_HIGH pick the bit rate, bits 2-1 RF_PWR the amplifier level
 constexpr RegField RF_DR_LOW = reg_bit(5);
 constexpr RegField RF_DR_HIGH = reg_bit(3);

@@ -356,7 +356,8 @@ TEST_F(Zaro, NoChannelCountSendsTheFirstGroupWithSizeZero) {
 TEST_F(Zaro, RepliesInTheWindowReachTheTelemetryStore) {
     Model.fixed_id = 0x00654321;
     // Latitude 45 degrees 30.5000 minutes south, sent scrambled with the transmitter's id.
-    const uint8_t reply[16] = {0x33, '4', '5', '3', '0', '.', '5', '0', '0', '0', 'S', 0, 0, 0x21, 0x43, 0x65};
+    const uint8_t reply[16] = {0x33, '4', '5', '3', '0', '.',  '5',  '0',
+                               '0',  '0', 'S', 0,   0,   0x21, 0x43, 0x65};
     uint8_t sent[16];
     sent[0] = reply[0];
     for (int i = 1; i < 16; i++)
