@@ -1,5 +1,5 @@
-// The desktop's radio hardware (the SPI bus, chip selects, module switch and chip presence) and
-// the RF capture with its per-chip decoders.
+// The desktop's radio hardware (the SPI bus to the chip models, chip selects, module switch and
+// chip presence) and the RF capture with its per-chip decoders.
 #include "radio.h"
 
 #include <atomic>
@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "chips.h"
 #include "firmware/config/tx.h"
 #include "firmware/target.h"
 
@@ -186,6 +187,7 @@ void SPI_ProtoSelect(int module, bool selected) {
     OpenTransaction &o = open_tx[module];
     if (selected) {
         if (o.active) return; // selected twice: the transaction goes on
+        CHIPS_Select(module, true);
         o.active = true;
         o.length = 0;
         o.ms = capture_mode != CAPTURE_OFF ? CLOCK_getms() : 0;
@@ -193,6 +195,7 @@ void SPI_ProtoSelect(int module, bool selected) {
     }
     if (!o.active) return;
     o.active = false;
+    CHIPS_Select(module, false);
     if (capture_mode == CAPTURE_OFF) return;
     Record r;
     r.kind = RadioTransaction::CHIP;
@@ -207,17 +210,27 @@ void SPI_ProtoSelect(int module, bool selected) {
 }
 
 uint8_t PROTOSPI_xfer(uint8_t byte) {
-    for (auto &o : open_tx)
-        if (o.active && o.length < RADIO_MAX_BYTES) o.bytes[o.length++] = byte;
-    if (!responder) return byte;
+    // Every selected chip takes the byte; the first one drives the answer. With nothing selected
+    // the bus reads back what was sent.
+    uint8_t answer = byte;
+    bool answered = false;
+    for (int m = 0; m < NUM_CHIPS; m++) {
+        OpenTransaction &o = open_tx[m];
+        if (!o.active) continue;
+        if (o.length < RADIO_MAX_BYTES) o.bytes[o.length++] = byte;
+        const uint8_t out = CHIPS_Transfer(m, byte);
+        if (!answered) answer = out;
+        answered = true;
+    }
+    if (!responder) return answer;
     const int m = first_selected();
     return responder(responder_context, m, byte, m >= 0 ? open_tx[m].bytes : nullptr,
                      m >= 0 ? open_tx[m].length : 0, false);
 }
 
 uint8_t PROTOSPI_read3wire() {
-    if (!responder) return 0;
     const int m = first_selected();
+    if (!responder) return m >= 0 ? CHIPS_Read3Wire(m) : 0;
     return responder(responder_context, m, 0, m >= 0 ? open_tx[m].bytes : nullptr,
                      m >= 0 ? open_tx[m].length : 0, true);
 }

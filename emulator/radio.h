@@ -1,6 +1,7 @@
-// The desktop's radio hardware and its RF capture. There are no chips behind the SPI bus: a
-// transfer returns the byte it sends (a test may install a responder instead), every chip reset
-// finds its chip, and the module switch accepts every configuration. What the capture sees is the
+// The desktop's radio hardware and its RF capture. Behind the SPI bus sit the chip models of
+// chips.h, which answer as the chips' data sheets give (a test may install a responder instead);
+// with no chip selected a transfer returns the byte it sends. Every chip reset finds its chip
+// unless a test says otherwise, and the module switch accepts every configuration. What the capture sees is the
 // firmware's side of it: every SPI transaction per chip select (the bytes sent between select and
 // deselect, stamped with the emulated time in ms), every module switch configuration, and the
 // radio events a decoder per chip reads from the transactions, one text line each:
@@ -100,10 +101,11 @@ std::vector<RadioTransaction> RADIO_TakeTransactions();
 void RADIO_PrintEvents(FILE *out);
 constexpr size_t RADIO_MAX_PENDING_EVENTS = 1000000;
 
-// Test hooks. A responder answers each transfer in place of the echo: `byte` is the byte being
+// Test hooks. A responder answers each transfer in place of the chip models (which still take
+// every byte): `byte` is the byte being
 // sent to `module` (-1: nothing selected) and `sent` the bytes of that module's open transaction,
 // `byte` the last of them; for a three-wire read `three_wire` is true and nothing new was sent
-// (`byte` is 0). Null restores the echo.
+// (`byte` is 0). Null restores the chip models' answers.
 using RadioResponder = uint8_t (*)(void *context, int module, uint8_t byte, const uint8_t *sent,
                                    unsigned count, bool three_wire);
 void RADIO_SetResponder(RadioResponder responder, void *context);

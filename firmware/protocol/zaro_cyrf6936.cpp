@@ -32,14 +32,12 @@ constexpr unsigned MAX_CHANNELS = 12;
 constexpr unsigned CHANNELS_PER_PACKET = 4;
 constexpr uint32_t ID_MODULO = 1000000;
 
-// TX_IRQ_STATUS and RX_IRQ_STATUS bits.
-constexpr uint8_t TXC_IRQ = 0x02;       // transmission complete
-constexpr uint8_t TX_ERROR_MASK = 0x22; // with TXC clear and bit 5 set: an error, no completion
-constexpr uint8_t TX_ERROR = 0x20;
-constexpr uint8_t RX_STATE_MASK = 0x03;
-constexpr uint8_t RXC_IRQ = 0x02; // a packet arrived
-constexpr uint8_t RX_DONE_MASK = 0x07;
-constexpr uint8_t RX_CLEAR = 0x80;
+// The transmit buffer drained without the completion flag: the transmission hung.
+constexpr uint8_t TX_HUNG_MASK = TXB15_IRQ | TXC_IRQ;
+constexpr uint8_t TX_HUNG = TXB15_IRQ;
+// RX_IRQ_STATUS: the reception ended with a packet (RXC) and no error (RXE, RXBERR).
+constexpr uint8_t RX_END_MASK = RXC_IRQ | RXE_IRQ;
+constexpr uint8_t RX_DONE_MASK = RXC_IRQ | RXE_IRQ | RXBERR_IRQ;
 
 // "Telemetry" option values.
 enum : int16_t { TELEM_ON = 0, TELEM_X350 = 1, TELEM_OFF = 2 };
@@ -79,12 +77,23 @@ struct RegValue {
     uint8_t reg, value;
 };
 constexpr RegValue INIT_REGS[] = {
-    {MODE_OVERRIDE_ADR, 0x38}, {TX_CFG_ADR, 0x0F},          {RX_CFG_ADR, 0x4A},
-    {PWR_CTRL_ADR, 0x00},      {FRAMING_CFG_ADR, 0xA4},     {DATA32_THOLD_ADR, 0x05},
-    {DATA64_THOLD_ADR, 0x0E},  {TX_OFFSET_LSB_ADR, 0x55},   {TX_OFFSET_MSB_ADR, 0x05},
-    {AUTO_CAL_TIME_ADR, 0x3C}, {AUTO_CAL_OFFSET_ADR, 0x14}, {ANALOG_CTRL_ADR, 0x01},
-    {RX_OVERRIDE_ADR, 0x10},   {TX_OVERRIDE_ADR, 0x00},     {TX_LENGTH_ADR, 0x10},
-    {CLK_OFFSET_ADR, 0x02},    {CLK_EN_ADR, 0x02},
+    {MODE_OVERRIDE_ADR, FRC_SEN | FRC_AWAKE},
+    {TX_CFG_ADR, DATA_MODE_8DR | PA_SETTING_MAX},
+    {RX_CFG_ADR, LNA | FAST_TURN_EN | RXOW_EN},
+    {PWR_CTRL_ADR, 0x00}, // booster and low-voltage interrupt off
+    {FRAMING_CFG_ADR, SOP_EN | LEN_EN | sop_th(4)},
+    {DATA32_THOLD_ADR, th32(5)},
+    {DATA64_THOLD_ADR, th64(14)},
+    {TX_OFFSET_LSB_ADR, TX_OFFSET_1MHZ & 0xFF},
+    {TX_OFFSET_MSB_ADR, TX_OFFSET_1MHZ >> 8},
+    {AUTO_CAL_TIME_ADR, AUTO_CAL_TIME_MAX},
+    {AUTO_CAL_OFFSET_ADR, AUTO_CAL_OFFSET_MINUS_4},
+    {ANALOG_CTRL_ADR, ALL_SLOW},
+    {RX_OVERRIDE_ADR, FRC_RXDR},
+    {TX_OVERRIDE_ADR, 0x00},
+    {TX_LENGTH_ADR, PACKET_LEN},
+    {CLK_OFFSET_ADR, RXF},
+    {CLK_EN_ADR, RXF},
 };
 
 uint8_t cyrfmfg_id[MFG_ID_LEN];
@@ -361,10 +370,11 @@ void feed_desktop_reply() {
 }
 
 void receive_window() {
+    // RXC and RXE clear as they are read: a second reading adds what came in between.
     uint8_t status = CYRF_ReadRegister(RX_IRQ_STATUS_ADR);
-    if ((status & RX_STATE_MASK) == RXC_IRQ) status |= CYRF_ReadRegister(RX_IRQ_STATUS_ADR);
+    if ((status & RX_END_MASK) == RXC_IRQ) status |= CYRF_ReadRegister(RX_IRQ_STATUS_ADR);
     if ((status & RX_DONE_MASK) == RXC_IRQ) {
-        CYRF_WriteRegister(RX_IRQ_STATUS_ADR, RX_CLEAR);
+        CYRF_WriteRegister(RX_IRQ_STATUS_ADR, RXOW_IRQ);
         uint8_t length = CYRF_ReadRegister(RX_COUNT_ADR);
         if (length > PACKET_LEN) length = PACKET_LEN; // the buffer holds one packet
         CYRF_ReadDataPacketLen(packet, length);
@@ -378,7 +388,7 @@ uint16_t zaro_telem_cb() {
     switch (txState) {
     case TX_CHECK: {
         const uint8_t status = wait_tx_done(TX_DONE_POLLS_TELEM);
-        if ((status & TX_ERROR_MASK) == TX_ERROR || (CYRF_ReadRegister(TX_CTRL_ADR) & TX_GO)) {
+        if ((status & TX_HUNG_MASK) == TX_HUNG || (CYRF_ReadRegister(TX_CTRL_ADR) & TX_GO)) {
             // The transmission hung: start the radio afresh on the bound code and current channel.
             CYRF_Reset();
             cyrf_init();
@@ -427,9 +437,9 @@ void initialize() {
     failsafe_pkt = false;
     radio_ch_ptr = radio_ch;
     CYRF_ConfigRFChannel(*radio_ch_ptr);
-    // A count from a damaged file is kept to what the packets can carry.
+    // A count from a damaged file is kept to what the packets can carry. No count at all gives
+    // 0: every data packet is the first group's, with 0 in the size bits.
     unsigned n = Model.num_channels;
-    if (n < 1) n = 1;
     if (n > MAX_CHANNELS) n = MAX_CHANNELS;
     num_channels = static_cast<uint8_t>((n + 3) / 4 * 4);
     pkt_num = 0;

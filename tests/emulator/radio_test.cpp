@@ -209,16 +209,17 @@ TEST_F(Capture, RecordsEachTransactionPerChipSelectWithTheEmulatedTime) {
     EXPECT_TRUE(RADIO_TakeTransactions().empty());
 }
 
-TEST_F(Capture, TransferStillEchoesAndLongTransactionsKeepTheirStart) {
+TEST_F(Capture, UnselectedBusEchoesAndLongTransactionsKeepTheirStart) {
     RadioCaptureOptions o;
     o.keep_transactions = true;
     RADIO_CaptureStart(o);
-    SPI_ProtoSelect(2, true);
-    EXPECT_EQ(PROTOSPI_xfer(0x7F), 0x7F);
-    for (unsigned i = 0; i < RADIO_MAX_BYTES + 50; i++)
-        EXPECT_EQ(PROTOSPI_xfer(static_cast<uint8_t>(i)), static_cast<uint8_t>(i));
-    SPI_ProtoSelect(2, false);
+    EXPECT_EQ(PROTOSPI_xfer(0x5A), 0x5A) << "nothing selected: the byte comes back";
     EXPECT_EQ(PROTOSPI_read3wire(), 0);
+    SPI_ProtoSelect(2, true);
+    PROTOSPI_xfer(0x7F);
+    for (unsigned i = 0; i < RADIO_MAX_BYTES + 50; i++)
+        PROTOSPI_xfer(static_cast<uint8_t>(i));
+    SPI_ProtoSelect(2, false);
     const auto ts = RADIO_TakeTransactions();
     ASSERT_EQ(ts.size(), 1u);
     ASSERT_EQ(ts[0].bytes.size(), RADIO_MAX_BYTES);

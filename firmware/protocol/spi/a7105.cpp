@@ -10,7 +10,7 @@ using namespace a7105;
 namespace {
 
 // TX_TEST per power step: PA current (bits 4-3) and gain (bits 2-0).
-constexpr uint8_t pa(uint8_t current, uint8_t gain) { return static_cast<uint8_t>(current << 3 | gain); }
+constexpr uint8_t pa(uint8_t current, uint8_t gain) { return pa_current(current) | pa_gain(gain); }
 constexpr uint8_t POWER_TABLE[] = {pa(0, 0), pa(0, 1), pa(0, 2), pa(0, 4),
                                    pa(1, 5), pa(2, 7), pa(3, 7), pa(3, 7)};
 static_assert(POWER_TABLE[4] == 0x0D && POWER_TABLE[5] == 0x17 && POWER_TABLE[7] == 0x1F);

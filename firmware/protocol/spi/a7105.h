@@ -3,10 +3,15 @@
 #pragma once
 #include <cstdint>
 
+#include "field.h"
+
 namespace a7105 {
-// SPI first byte: bit 7 set is a strobe command; else bit 6 set reads, clear writes, bits 5-0 the
-// register.
-constexpr uint8_t SPI_READ = 0x40;
+// SPI first byte: bit 7 set is a strobe command (bits 7-4); else bit 6 set reads, clear writes,
+// bits 5-0 the register.
+constexpr RegField STROBE_BIT = reg_bit(7);
+constexpr uint8_t STROBE_MASK = 0xF0;
+constexpr RegField SPI_READ = reg_bit(6);
+constexpr uint8_t SPI_ADDR_MASK = 0x3F;
 
 enum Strobe : uint8_t {
     STROBE_SLEEP = 0x80,
@@ -73,16 +78,34 @@ enum Reg : uint8_t {
     FILTER_TEST = 0x32,
 };
 
-// GIO1 / GIO2 pin setting: bits 5-2 the pin function, bit 1 inverted, bit 0 output enable. Both
+// Register fields, by register: value in place, bits, meaning.
+// MODE, as read: the chip's state
+constexpr RegField FECF = reg_bit(6);  // the FEC check failed
+constexpr RegField CRCF = reg_bit(5);  // the CRC check failed
+constexpr RegField CER = reg_bit(4);   // chip enabled
+constexpr RegField XER = reg_bit(3);   // crystal oscillator running
+constexpr RegField PLLER = reg_bit(2); // synthesizer running
+constexpr RegField TRSR = reg_bit(1);  // the last transmit/receive was a transmit (clear: receive)
+constexpr RegField TRER = reg_bit(0);  // a transmit or receive is in progress; clear when it ended
+// GIO1_PIN_I / GIO2_PIN_II: bits 5-2 the pin function, bit 1 inverted, bit 0 output enable. Both
 // pins carry function 12; the one that is not inverted switches its amplifier on (GIO1 the
 // receive amplifier, GIO2 the transmit amplifier).
-constexpr uint8_t GIO_AMP_ON = 0x31;
-constexpr uint8_t GIO_AMP_OFF = 0x33;
+constexpr RegField GIO_OE = reg_bit(0);
+constexpr RegField GIO_INV = reg_bit(1);
+constexpr RegField gio_function(unsigned f) { return reg_field(2, 4, f); }
+constexpr uint8_t GIO_AMP_ON = gio_function(12) | GIO_OE;
+constexpr uint8_t GIO_AMP_OFF = gio_function(12) | GIO_INV | GIO_OE;
+static_assert(GIO_AMP_ON == 0x31 && GIO_AMP_OFF == 0x33);
+// TX_TEST: bits 4-3 PA current, bits 2-0 gain
+constexpr RegField pa_current(unsigned c) { return reg_field(3, 2, c); }
+constexpr RegField pa_gain(unsigned g) { return reg_field(0, 3, g); }
 // PLL_II after a reset: the presence check
 constexpr uint8_t PLL_II_RESET = 0x9E;
 // PLL_III integer part below and at or above the nominal base, for the fine tuning
 constexpr uint8_t PLL_III_BASE_LOW = 0x4A;
 constexpr uint8_t PLL_III_BASE = 0x4B;
+constexpr unsigned FIFO_LEN = 64; // the transmit and receive FIFOs
+constexpr unsigned ID_LEN = 4;
 } // namespace a7105
 
 void A7105_WriteReg(uint8_t reg, uint8_t value);

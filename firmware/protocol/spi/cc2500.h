@@ -3,12 +3,15 @@
 #pragma once
 #include <cstdint>
 
+#include "field.h"
+
 namespace cc2500 {
 // SPI header byte: bit 7 read, bit 6 burst, bits 5-0 the address.
 constexpr uint8_t WRITE_SINGLE = 0x00;
 constexpr uint8_t WRITE_BURST = 0x40;
 constexpr uint8_t READ_SINGLE = 0x80;
 constexpr uint8_t READ_BURST = 0xC0;
+constexpr uint8_t ADDR_MASK = 0x3F;
 
 enum Reg : uint8_t {
     IOCFG2 = 0x00, // GDO2 output pin
@@ -92,11 +95,69 @@ enum Strobe : uint8_t {
     SNOP = 0x3D,
 };
 
+// Register fields, by register: value in place, bits, meaning.
 // IOCFGx: bits 5-0 GDOx_CFG, bit 6 GDOx_INV. GDOx_CFG 0x2F drives the pin low; inverted, high.
-constexpr uint8_t GDO_LOW = 0x2F;
-constexpr uint8_t GDO_HIGH = 0x6F;
+constexpr RegField GDO_INV = reg_bit(6);
+constexpr RegField GDO_CFG_HW_LOW = reg_field(0, 6, 0x2F);
+constexpr uint8_t GDO_LOW = GDO_CFG_HW_LOW;
+constexpr uint8_t GDO_HIGH = GDO_CFG_HW_LOW | GDO_INV;
+// PKTCTRL1
+// APPEND_STATUS: two status bytes (RSSI, LQI and CRC_OK) follow each packet received
+constexpr RegField APPEND_STATUS = reg_bit(2);
+// MCSM1: where the radio goes after a packet (0 idle, 1 synthesizer on, 2 transmit, 3 receive)
+constexpr uint8_t RXOFF_MODE_SHIFT = 2;
+constexpr uint8_t RXOFF_MODE_MASK = 0x0C;
+constexpr uint8_t TXOFF_MODE_SHIFT = 0;
+constexpr uint8_t TXOFF_MODE_MASK = 0x03;
 // FREQ1 after a reset: the presence check
 constexpr uint8_t FREQ1_RESET = 0xC4;
+// PARTNUM and VERSION as the chip reads them
+constexpr uint8_t PARTNUM_CC2500 = 0x80;
+constexpr uint8_t VERSION_CC2500 = 0x03;
+// MARCSTATE: the main radio state machine
+enum MarcState : uint8_t {
+    MARCSTATE_SLEEP = 0x00,
+    MARCSTATE_IDLE = 0x01,
+    MARCSTATE_RX = 0x0D,
+    MARCSTATE_RXFIFO_OVERFLOW = 0x11,
+    MARCSTATE_FSTXON = 0x12,
+    MARCSTATE_TX = 0x13,
+    MARCSTATE_TXFIFO_UNDERFLOW = 0x16,
+};
+// TXBYTES / RXBYTES: bit 7 the FIFO under- or overflowed, bits 6-0 the bytes in it
+constexpr RegField FIFO_UNDERFLOW = reg_bit(7);
+constexpr RegField FIFO_OVERFLOW = reg_bit(7);
+// The status byte clocked out with every header byte: bit 7 CHIP_RDYn (low when ready), bits 6-4
+// STATE, bits 3-0 FIFO_BYTES_AVAILABLE (free in the transmit FIFO on a write, waiting in the
+// receive FIFO on a read; at most 15).
+constexpr RegField CHIP_RDYN = reg_bit(7);
+constexpr RegField STATE_IDLE = reg_field(4, 3, 0);
+constexpr RegField STATE_RX = reg_field(4, 3, 1);
+constexpr RegField STATE_TX = reg_field(4, 3, 2);
+constexpr RegField STATE_FSTXON = reg_field(4, 3, 3);
+constexpr RegField STATE_CALIBRATE = reg_field(4, 3, 4);
+constexpr RegField STATE_SETTLING = reg_field(4, 3, 5);
+constexpr RegField STATE_RXFIFO_OVERFLOW = reg_field(4, 3, 6);
+constexpr RegField STATE_TXFIFO_UNDERFLOW = reg_field(4, 3, 7);
+constexpr uint8_t FIFO_BYTES_AVAILABLE_MASK = 0x0F;
+// The status byte's STATE for a MARCSTATE value.
+constexpr uint8_t status_state(uint8_t marcstate) {
+    switch (marcstate) {
+    case MARCSTATE_RX:
+        return STATE_RX;
+    case MARCSTATE_TX:
+        return STATE_TX;
+    case MARCSTATE_FSTXON:
+        return STATE_FSTXON;
+    case MARCSTATE_RXFIFO_OVERFLOW:
+        return STATE_RXFIFO_OVERFLOW;
+    case MARCSTATE_TXFIFO_UNDERFLOW:
+        return STATE_TXFIFO_UNDERFLOW;
+    default:
+        return STATE_IDLE;
+    }
+}
+constexpr unsigned FIFO_LEN = 64;
 } // namespace cc2500
 
 void CC2500_WriteReg(uint8_t address, uint8_t data);

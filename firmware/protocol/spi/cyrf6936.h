@@ -3,10 +3,12 @@
 #pragma once
 #include <cstdint>
 
+#include "field.h"
+
 namespace cyrf6936 {
 // SPI address byte: bit 7 direction (1 = write), bit 6 auto-increment, bits 5-0 the register.
-constexpr uint8_t SPI_WRITE = 0x80;
-constexpr uint8_t SPI_INC = 0x40;
+constexpr RegField SPI_WRITE = reg_bit(7);
+constexpr RegField SPI_INC = reg_bit(6);
 constexpr uint8_t SPI_ADDR_MASK = 0x3F;
 
 // Registers.
@@ -58,42 +60,107 @@ enum Reg : uint8_t {
     ANALOG_CTRL_ADR = 0x39,
 };
 
+// Register fields, by register: value in place, bits, meaning.
 // TX_CTRL
-constexpr uint8_t TX_GO = 0x80;  // start transmission
-constexpr uint8_t TX_CLR = 0x40; // clear the transmit buffer
-// TX_CFG: bits 2-0 PA_SETTING, the eight power steps
-constexpr uint8_t PA_SETTING_MASK = 0x07;
+constexpr RegField TX_GO = reg_bit(7);  // start the transmission; clears itself when it starts
+constexpr RegField TX_CLR = reg_bit(6); // empty the transmit buffer; clears itself
+// TX_CFG
+constexpr RegField DATA_CODE_LENGTH_64 = reg_bit(5); // 64-chip data codes (clear: 32)
+constexpr RegField DATA_MODE_GFSK = reg_field(3, 2, 0);
+constexpr RegField DATA_MODE_8DR = reg_field(3, 2, 1); // 8DR: 8 data bits per code
+constexpr RegField DATA_MODE_DDR = reg_field(3, 2, 2);
+constexpr RegField DATA_MODE_SDR = reg_field(3, 2, 3);
+constexpr RegField PA_SETTING_MAX = reg_field(0, 3, 7); // PA_SETTING, the eight power steps
+constexpr uint8_t PA_SETTING_MASK = PA_SETTING_MAX.mask;
+// TX_IRQ_STATUS: TXC and TXE hold until the register is read; the buffer bits show its level
+constexpr RegField OS_IRQ = reg_bit(7);     // the crystal oscillator is stable
+constexpr RegField LV_IRQ = reg_bit(6);     // low supply voltage
+constexpr RegField TXB15_IRQ = reg_bit(5);  // the transmit buffer holds 15 bytes or fewer
+constexpr RegField TXB8_IRQ = reg_bit(4);   // 8 bytes or fewer
+constexpr RegField TXB0_IRQ = reg_bit(3);   // empty
+constexpr RegField TXBERR_IRQ = reg_bit(2); // buffer error
+constexpr RegField TXC_IRQ = reg_bit(1);    // the transmission completed
+constexpr RegField TXE_IRQ = reg_bit(0);    // the transmission ended in an error
 // RX_CTRL
-constexpr uint8_t RX_GO = 0x80; // start receiving
-// XTAL_CTRL: bits 7-6 XOUT_FN
-constexpr uint8_t XOUT_FN_GPIO = 0xC0; // the XOUT pin is a general-purpose output
+constexpr RegField RX_GO = reg_bit(7); // start receiving; clears itself when the reception ends
+// RX_CFG
+constexpr RegField AGC_EN = reg_bit(7);       // automatic gain control
+constexpr RegField LNA = reg_bit(6);          // low-noise amplifier on
+constexpr RegField ATT = reg_bit(5);          // receive attenuator on
+constexpr RegField HILO = reg_bit(4);         // receive on the upper side frequency
+constexpr RegField FAST_TURN_EN = reg_bit(3); // fast turnaround between transmit and receive
+constexpr RegField RXOW_EN = reg_bit(1);      // a new packet may overwrite an unread one
+constexpr RegField VLD_EN = reg_bit(0);       // mark the bytes received with their validity
+// RX_IRQ_STATUS: RXC and RXE hold until the register is read; the buffer bits show its level
+constexpr RegField RXOW_IRQ = reg_bit(7);   // the buffer was overwritten; writing it 1 clears it
+constexpr RegField SOFDET_IRQ = reg_bit(6); // a start of packet was seen
+constexpr RegField RXB16_IRQ = reg_bit(5);  // the receive buffer holds 16 bytes
+constexpr RegField RXB8_IRQ = reg_bit(4);   // 8 bytes or more
+constexpr RegField RXB1_IRQ = reg_bit(3);   // 1 byte or more
+constexpr RegField RXBERR_IRQ = reg_bit(2); // buffer error
+constexpr RegField RXC_IRQ = reg_bit(1);    // a packet arrived
+constexpr RegField RXE_IRQ = reg_bit(0);    // the reception ended in an error
+// PWR_CTRL
+constexpr RegField PMU_EN = reg_bit(7);   // the supply booster on
+constexpr RegField LVIRQ_EN = reg_bit(6); // the low-voltage interrupt on
+// XTAL_CTRL
+constexpr RegField XOUT_FN_GPIO = reg_field(6, 2, 3); // XOUT_FN: the XOUT pin is a general-purpose output
 // IO_CFG
-constexpr uint8_t IRQ_POL = 0x40;    // IRQ pin active high
-constexpr uint8_t PACTL_GPIO = 0x04; // the PACTL pin is a general-purpose output
+constexpr RegField IRQ_POL = reg_bit(6);    // IRQ pin active high
+constexpr RegField PACTL_GPIO = reg_bit(2); // the PACTL pin is a general-purpose output
 // GPIO_CTRL: output levels of the pins set up as general-purpose outputs
-constexpr uint8_t XOUT_OP = 0x80;
-constexpr uint8_t PACTL_OP = 0x20;
-// XACT_CFG: FRC_END forces the END_STATE (bits 4-2) at once
-constexpr uint8_t FRC_END = 0x20;
-constexpr uint8_t END_STATE_MASK = 0x1C;
-constexpr uint8_t END_STATE_SLEEP = 0x00;
-constexpr uint8_t END_STATE_IDLE = 0x04;
-constexpr uint8_t END_STATE_TXSYNTH = 0x08;
-constexpr uint8_t END_STATE_RXSYNTH = 0x0C;
-constexpr uint8_t END_STATE_RX = 0x10;
-// RSSI: bit 7 SOP (the value was latched at a start of packet), bits 4-0 the strength
-constexpr uint8_t RSSI_SOP = 0x80;
-constexpr uint8_t RSSI_LVL_MASK = 0x1F;
+constexpr RegField XOUT_OP = reg_bit(7);
+constexpr RegField PACTL_OP = reg_bit(5);
+// XACT_CFG: FRC_END forces the END_STATE at once and clears itself
+constexpr RegField ACK_EN = reg_bit(7);
+constexpr RegField FRC_END = reg_bit(5);
+constexpr RegField END_STATE_SLEEP = reg_field(2, 3, 0);
+constexpr RegField END_STATE_IDLE = reg_field(2, 3, 1);
+constexpr RegField END_STATE_TXSYNTH = reg_field(2, 3, 2);
+constexpr RegField END_STATE_RXSYNTH = reg_field(2, 3, 3);
+constexpr RegField END_STATE_RX = reg_field(2, 3, 4);
+constexpr uint8_t END_STATE_MASK = END_STATE_IDLE.mask;
+// FRAMING_CFG
+constexpr RegField SOP_EN = reg_bit(7);  // start-of-packet detection on
+constexpr RegField SOP_LEN = reg_bit(6); // 64-chip start-of-packet codes (clear: 32)
+constexpr RegField LEN_EN = reg_bit(5);  // the packet length travels in the packet
+// SOP_TH: correlator errors allowed in a start-of-packet code
+constexpr RegField sop_th(unsigned errors) { return reg_field(0, 5, errors); }
+// FRAMING_CFG's power-on value, which the presence check reads: SOP_EN | LEN_EN | SOP_TH 5
+constexpr uint8_t FRAMING_CFG_RESET = SOP_EN | LEN_EN | 5;
+// DATA32_THOLD, DATA64_THOLD: correlator errors allowed in a 32- or 64-chip data code
+constexpr RegField th32(unsigned errors) { return reg_field(0, 4, errors); }
+constexpr RegField th64(unsigned errors) { return reg_field(0, 5, errors); }
+// RSSI
+constexpr RegField RSSI_SOP = reg_bit(7); // the value was latched at a start of packet
+constexpr uint8_t RSSI_LVL_MASK = 0x1F;   // bits 4-0 the strength
+// TX_OFFSET_LSB / _MSB: the transmit frequency offset, 12 bits; 0x555 is the 1 MHz offset
+constexpr uint16_t TX_OFFSET_1MHZ = 0x0555;
 // MODE_OVERRIDE
-constexpr uint8_t RST = 0x01; // software reset
-// FRAMING_CFG after a reset: the presence check
-constexpr uint8_t FRAMING_CFG_RESET = 0xA5;
+constexpr RegField FRC_SEN = reg_bit(5);           // force the synthesizer on
+constexpr RegField FRC_AWAKE = reg_field(3, 2, 3); // keep the chip awake
+constexpr RegField RST = reg_bit(0);               // software reset
+// RX_OVERRIDE
+constexpr RegField ACK_RX = reg_bit(7);
+constexpr RegField FRC_RXDR = reg_bit(4); // accept packets at any data rate
+constexpr RegField DIS_RXCRC = reg_bit(2);
+// TX_OVERRIDE
+constexpr RegField DIS_TXCRC = reg_bit(2);
+// CLK_OFFSET, CLK_EN
+constexpr RegField RXF = reg_bit(1); // force the receive clock on
+// AUTO_CAL_TIME, AUTO_CAL_OFFSET: the values the data sheet says to write
+constexpr uint8_t AUTO_CAL_TIME_MAX = 0x3C;
+constexpr uint8_t AUTO_CAL_OFFSET_MINUS_4 = 0x14;
+// ANALOG_CTRL
+constexpr RegField RX_INV = reg_bit(1);   // invert the received data
+constexpr RegField ALL_SLOW = reg_bit(0); // slow analog settling for every mode
 // MFG_ID: 0xFF powers the id fuses for reading, 0x00 off again
 constexpr uint8_t MFG_ID_ON = 0xFF;
 constexpr uint8_t MFG_ID_OFF = 0x00;
 constexpr unsigned MFG_ID_LEN = 6;
 constexpr unsigned SOP_CODE_LEN = 8;
-constexpr unsigned PACKET_LEN = 16;
+constexpr unsigned DATA_CODE_LEN = 16;
+constexpr unsigned PACKET_LEN = 16;  // the transmit and receive buffers
 constexpr unsigned RF_CHANNELS = 80; // channels 0..79 (1 MHz steps from 2400 MHz)
 } // namespace cyrf6936
 

@@ -98,7 +98,7 @@ uint8_t NRF24L01_SetBitrate(uint8_t rate) {
 
 uint8_t NRF24L01_SetPower(unsigned power) {
     const uint8_t level = power < sizeof POWER_LEVEL ? POWER_LEVEL[power] : 0;
-    return write_rf_setup((rf_setup & ~RF_PWR_MASK) | (level << 1));
+    return write_rf_setup((rf_setup & ~RF_PWR_MASK) | rf_pwr(level));
 }
 
 void NRF24L01_SetTxRxMode(unsigned mode) {

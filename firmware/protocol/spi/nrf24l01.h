@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "field.h"
+
 namespace nrf24l01 {
 enum Command : uint8_t {
     R_REGISTER = 0x00, // | register
@@ -49,23 +51,41 @@ enum Reg : uint8_t {
     FEATURE = 0x1D,
 };
 
+// Register fields, by register: value in place, bits, meaning.
 // CONFIG
-constexpr uint8_t MASK_RX_DR = 0x40;
-constexpr uint8_t MASK_TX_DS = 0x20;
-constexpr uint8_t MASK_MAX_RT = 0x10;
-constexpr uint8_t EN_CRC = 0x08;
-constexpr uint8_t CRCO = 0x04; // 2-byte CRC
-constexpr uint8_t PWR_UP = 0x02;
-constexpr uint8_t PRIM_RX = 0x01;
-// STATUS: interrupt flags, cleared by writing 1s
-constexpr uint8_t RX_DR = 0x40;
-constexpr uint8_t TX_DS = 0x20;
-constexpr uint8_t MAX_RT = 0x10;
+constexpr RegField MASK_RX_DR = reg_bit(6);  // RX_DR not on the IRQ pin
+constexpr RegField MASK_TX_DS = reg_bit(5);  // TX_DS not on the IRQ pin
+constexpr RegField MASK_MAX_RT = reg_bit(4); // MAX_RT not on the IRQ pin
+constexpr RegField EN_CRC = reg_bit(3);      // CRC on
+constexpr RegField CRCO = reg_bit(2);        // 2-byte CRC (clear: 1 byte)
+constexpr RegField PWR_UP = reg_bit(1);      // powered up
+constexpr RegField PRIM_RX = reg_bit(0);     // receiver (clear: transmitter)
+// EN_AA
+constexpr RegField ENAA_P0 = reg_bit(0); // pipe 0 acknowledges, and a transmitter waits for acknowledgements
+// STATUS: interrupt flags, cleared by writing 1s; RX_P_NO the pipe of the next payload to read
+constexpr RegField RX_DR = reg_bit(6);  // a payload arrived
+constexpr RegField TX_DS = reg_bit(5);  // a payload was sent (and acknowledged, if asked)
+constexpr RegField MAX_RT = reg_bit(4); // retransmitted as often as allowed without acknowledgement
+constexpr RegField RX_P_NO_PIPE0 = reg_field(1, 3, 0);
+constexpr RegField RX_P_NO_EMPTY = reg_field(1, 3, 7); // the receive FIFO is empty
+constexpr RegField TX_FULL = reg_bit(0);               // the transmit FIFO is full
 // RF_SETUP: RF_DR_LOW and RF_DR_HIGH pick the bit rate, bits 2-1 RF_PWR the amplifier level
-constexpr uint8_t RF_DR_LOW = 0x20;
-constexpr uint8_t RF_DR_HIGH = 0x08;
-constexpr uint8_t RF_PWR_MASK = 0x06;
-constexpr uint8_t RF_SETUP_INIT = 0x0F; // 2 Mbps, highest level
+constexpr RegField RF_DR_LOW = reg_bit(5);
+constexpr RegField RF_DR_HIGH = reg_bit(3);
+constexpr RegField LNA_HCURR = reg_bit(0);
+constexpr RegField rf_pwr(unsigned level) { return reg_field(1, 2, level); }
+constexpr uint8_t RF_PWR_MASK = rf_pwr(0).mask;
+constexpr uint8_t RF_SETUP_INIT = RF_DR_HIGH | rf_pwr(3) | LNA_HCURR; // 2 Mbps, highest level
+static_assert(RF_SETUP_INIT == 0x0F);
+// FIFO_STATUS
+constexpr RegField TX_REUSE = reg_bit(6);
+constexpr RegField FIFO_TX_FULL = reg_bit(5);
+constexpr RegField TX_EMPTY = reg_bit(4);
+constexpr RegField RX_FULL = reg_bit(1);
+constexpr RegField RX_EMPTY = reg_bit(0);
+constexpr unsigned PAYLOAD_MAX = 32;
+constexpr unsigned ADDR_LEN = 5;   // the longest address
+constexpr unsigned FIFO_DEPTH = 3; // payloads per FIFO
 } // namespace nrf24l01
 
 // Bit rates of NRF24L01_SetBitrate.

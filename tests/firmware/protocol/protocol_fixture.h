@@ -1,6 +1,6 @@
 // Test fixture for the protocol manager and the protocol modules: the headless clock driven one
-// millisecond at a time, the RF capture's events, and a CYRF6936 stand-in on the SPI bus that
-// answers reads with a manufacturer id, a noise level per channel and its status registers.
+// millisecond at a time and the RF capture's events, with the desktop's chip models on the SPI
+// bus (a test sets what they read from their surroundings and queues what they receive).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "emulator/chips.h"
 #include "emulator/headless/headless.h"
 #include "emulator/host.h"
 #include "emulator/radio.h"
@@ -26,37 +27,6 @@ struct RfEvent {
     std::string chip, what, args;
 };
 
-// What the CYRF6936 stand-in answers. Register reads see `regs`, except the manufacturer id
-// (read in sequence), the RSSI (the noise of the channel last tuned) and the receive buffer.
-struct FakeCyrf {
-    uint8_t mfg[6] = {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC};
-    uint8_t noise[80] = {};
-    uint8_t regs[64] = {};
-    uint8_t rx[16] = {};
-    uint8_t channel = 0;
-
-    static uint8_t respond(void *self, int module, uint8_t byte, const uint8_t *sent, unsigned count, bool) {
-        auto *c = static_cast<FakeCyrf *>(self);
-        if (module != 0 || count < 2) return byte;
-        const uint8_t head = sent[0];
-        if (head & 0x80) { // a write: follow the channel
-            if ((head & 0x3F) == 0x00 && count == 2) c->channel = byte;
-            return byte;
-        }
-        const unsigned reg = head & 0x3F, i = count - 2;
-        switch (reg) {
-        case 0x25:
-            return i < 6 ? c->mfg[i] : 0;
-        case 0x13:
-            return c->channel < 80 ? c->noise[c->channel] : 0;
-        case 0x21:
-            return i < 16 ? c->rx[i] : 0;
-        default:
-            return c->regs[reg];
-        }
-    }
-};
-
 class ProtocolBench : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -70,13 +40,10 @@ class ProtocolBench : public ::testing::Test {
         Model.num_channels = 8;
         Model.tx_power = TXPOWER_150mW;
         MIXER_Init();
-        cyrf.regs[0x04] = 0x02; // every transmission completes
         RadioCaptureOptions o;
         o.keep_events = true;
         RADIO_CaptureStart(o);
-        RADIO_SetResponder(FakeCyrf::respond, &cyrf);
     }
-    void TearDown() override { RADIO_SetResponder(nullptr, nullptr); }
 
     static void run_ms(uint32_t ms) {
         while (ms--)
@@ -120,6 +87,4 @@ class ProtocolBench : public ::testing::Test {
         }
         return s;
     }
-
-    FakeCyrf cyrf;
 };

@@ -1,7 +1,10 @@
-// ZARO from start to the bound data phase, watched through the RF capture: the bind packets on the
-// fixed start-of-packet code, the derived id, the noise-scanned hop channels, channel values
-// decoded back out of the packets, the failsafe period, the telemetry windows and power changes.
+// ZARO from start to the bound data phase on the desktop's CYRF6936 model, watched through the RF
+// capture: the bind packets on the fixed start-of-packet code, the derived id, the noise-scanned
+// hop channels, channel values decoded back out of the packets, the failsafe period, the
+// telemetry windows, received replies and power changes, with and without telemetry.
 #include "protocol_fixture.h"
+
+#include "firmware/protocol/spi/spi.h"
 
 namespace {
 
@@ -19,16 +22,21 @@ class Zaro : public ProtocolBench {
   protected:
     void SetUp() override {
         ProtocolBench::SetUp();
-        const uint8_t mfg[6] = {0x00, 0xC0, 0x00, 0x5A, 0xA5, 0x3C};
-        memcpy(cyrf.mfg, mfg, sizeof mfg);
+        set_mfg(MFG);
         // The quietest channels, in order of picking: 30, 10 and 60 (32 is quieter than 10 but
         // too close to 30).
-        memset(cyrf.noise, 12, sizeof cyrf.noise);
-        cyrf.noise[30] = 1;
-        cyrf.noise[32] = 2;
-        cyrf.noise[10] = 3;
-        cyrf.noise[60] = 5;
+        for (unsigned c = 0; c < 80; c++)
+            CHIPS_SetCyrfNoise(c, 12);
+        CHIPS_SetCyrfNoise(30, 1);
+        CHIPS_SetCyrfNoise(32, 2);
+        CHIPS_SetCyrfNoise(10, 3);
+        CHIPS_SetCyrfNoise(60, 5);
         Model.protocol = PROTOCOL_ZARO;
+    }
+
+    void set_mfg(const uint8_t (&id)[6]) {
+        memcpy(mfg, id, sizeof mfg);
+        CHIPS_SetCyrfMfgId(mfg);
     }
 
     void start() {
@@ -43,16 +51,19 @@ class Zaro : public ProtocolBench {
             Packet p{e.ms, bytes(e.args)};
             if ((p.b[0] & 0x0F) != 0x0A) {
                 for (size_t i = 1; i < p.b.size(); i++)
-                    p.b[i] ^= cyrf.mfg[(i - 1) % 4];
+                    p.b[i] ^= mfg[(i - 1) % 4];
             } else { // a bind packet carries its id XORed with the manufacturer id
                 for (size_t i = 0; i < 3; i++)
-                    p.b[13 + i] ^= cyrf.mfg[i];
+                    p.b[13 + i] ^= mfg[i];
             }
             out.push_back(p);
         }
         return out;
     }
     static uint32_t id_of(const Packet &p) { return p.b[13] | p.b[14] << 8 | p.b[15] << 16; }
+    uint8_t mfg[6] = {};
+    static constexpr uint8_t MFG[6] = {0x00, 0xC0, 0x00, 0x5A, 0xA5, 0x3C};
+
     static bool is_data(const Packet &p) { return (p.b[0] & 0x0F) >= 0x0B && (p.b[0] & 0x0F) <= 0x0D; }
     static bool is_failsafe(const Packet &p) { return (p.b[0] & 0x0F) == 0x07 || (p.b[0] & 0x0F) == 0x08; }
     // The channel value at `slot` (0..3) of a data packet, sign from byte 9.
@@ -275,45 +286,96 @@ TEST_F(Zaro, TelemetryWindowsFollowThreeOfFourPacketsAndTheHopTheFourth) {
     }
 }
 
-TEST_F(Zaro, WithoutTelemetryTheSecondHalfOfThePeriodOnlyHops) {
-    Model.fixed_id = 5;
+// With telemetry Off the plain callback goes on only once the chip reports the transmission
+// done: then it takes the bound code after binding, hops every fourth packet and writes a power
+// change within one hop cycle.
+TEST_F(Zaro, WithoutTelemetryTransmitDoneDrivesBoundCodeHopsAndPower) {
     Model.proto_opts[0] = 2;                     // "Off"
     EXPECT_EQ(PROTOCOL_GetTelemetryState(), -1); // not loaded yet
     start();
     EXPECT_EQ(PROTOCOL_GetTelemetryState(), 0);
-    run_ms(9 * PERIOD);
-    const auto ev = events();
+    run_ms(14 * PERIOD);
+    auto ev = events();
     const auto p = packets(ev);
-    ASSERT_FALSE(p.empty());
+    ASSERT_GE(p.size(), 13u);
     for (const auto &e : only(ev, "mode"))
         if (e.ms >= p[0].ms) EXPECT_NE(e.args, "rx") << "no receive windows";
-    for (const auto &q : p)
-        if ((q.b[10] & 3) == 0) {
-            bool hopped = false;
-            for (const auto &e : ev)
-                hopped |= e.ms == q.ms + 1200 && e.what == "channel";
-            EXPECT_TRUE(hopped) << q.ms;
+    // The channel and the start-of-packet code each packet went out on.
+    auto last_before = [&](uint32_t ms, const char *what, const char *prefix) {
+        std::string v;
+        for (const auto &e : ev)
+            if (e.ms <= ms && e.what == what && e.args.rfind(prefix, 0) == 0) v = e.args;
+        return v;
+    };
+    const int hops[3] = {30, 10, 60};
+    for (size_t i = 0; i < 12; i++) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(last_before(p[i].ms, "channel", ""), std::to_string(hops[(i / 4) % 3]));
+        EXPECT_EQ(last_before(p[i].ms, "reg", "22 ").substr(3), i < 4 ? BIND_SOP : BOUND_SOP);
+    }
+    EXPECT_EQ(PROTOCOL_Binding(), 0u);
+
+    const uint32_t changed = now();
+    Model.tx_power = TXPOWER_1mW;
+    run_ms(4 * PERIOD);
+    const auto power = only(events(), "power");
+    ASSERT_FALSE(power.empty());
+    EXPECT_EQ(power[0].args, "2");
+    EXPECT_LE(power[0].ms, changed + 4 * PERIOD);
+}
+
+// A model file without a channel count: no size bits, and only the first group of channels.
+TEST_F(Zaro, NoChannelCountSendsTheFirstGroupWithSizeZero) {
+    Model.num_channels = 0;
+    Model.fixed_id = 5;
+    Model.limits[0].failsafe = -50;
+    Model.limits[0].flags = LIMIT_FAILSAFE_EN;
+    const int32_t values[4] = {10000, -5000, 2500, -1};
+    for (int i = 0; i < 4; i++)
+        Channels[i] = values[i];
+    start();
+    run_ms(12 * PERIOD);
+    int data = 0, failsafe = 0;
+    for (const auto &q : packets(events())) {
+        if (is_failsafe(q)) {
+            failsafe++;
+            EXPECT_EQ(q.b[0], 0x07);
+            EXPECT_EQ(q.b[1], 0) << "no channel is below a count of 0";
+            EXPECT_EQ(q.b[9], 0);
+            continue;
         }
+        data++;
+        EXPECT_EQ(q.b[0], 0x0B);
+        for (int s = 0; s < 4; s++)
+            EXPECT_EQ(value(q, s), values[s] * 1600 / 10000);
+    }
+    EXPECT_GE(data, 9);
+    EXPECT_EQ(failsafe, 1);
 }
 
 TEST_F(Zaro, RepliesInTheWindowReachTheTelemetryStore) {
     Model.fixed_id = 0x00654321;
     // Latitude 45 degrees 30.5000 minutes south, sent scrambled with the transmitter's id.
-    uint8_t reply[16] = {0x33, '4', '5', '3', '0', '.', '5', '0', '0', '0', 'S', 0, 0, 0x21, 0x43, 0x65};
-    cyrf.rx[0] = reply[0];
+    const uint8_t reply[16] = {0x33, '4', '5', '3', '0', '.',  '5',  '0',
+                               '0',  '0', 'S', 0,   0,   0x21, 0x43, 0x65};
+    uint8_t sent[16];
+    sent[0] = reply[0];
     for (int i = 1; i < 16; i++)
-        cyrf.rx[i] = reply[i] ^ cyrf.mfg[(i - 1) % 4];
-    cyrf.regs[0x07] = 0x02; // a packet arrived
-    cyrf.regs[0x09] = 16;
-    start();
-    run_ms(3 * PERIOD);
+        sent[i] = reply[i] ^ mfg[(i - 1) % 4];
+    start(); // after the noise scan, whose receiver would take the reply
+    ASSERT_TRUE(CHIPS_QueueReceived(MODULE_CYRF6936, sent, sizeof sent));
+    // Up to just after the first window (later windows end in made-up replies of any type).
+    run_ms(2 * PERIOD);
+    EXPECT_EQ(CHIPS_Queued(MODULE_CYRF6936), 0u) << "the first window received it";
     EXPECT_EQ(Telemetry.gps.latitude, -163830000);
     EXPECT_EQ(Telemetry.updated[0], 0xFFu);
 
     // A reply for another transmitter is ignored.
-    cyrf.rx[15] ^= 1;
+    sent[15] ^= 1;
+    ASSERT_TRUE(CHIPS_QueueReceived(MODULE_CYRF6936, sent, sizeof sent));
     Telemetry.gps.latitude = 0;
-    run_ms(3 * PERIOD);
+    run_ms(PERIOD);
+    EXPECT_EQ(CHIPS_Queued(MODULE_CYRF6936), 0u);
     EXPECT_EQ(Telemetry.gps.latitude, 0);
 }
 
@@ -351,7 +413,10 @@ TEST_F(Zaro, OptionChangeRestartsAndDerivedIdDependsOnTheChip) {
     PROTOCOL_SetOptions(); // restarts: the plain callback, and the same id
     EXPECT_EQ(PROTOCOL_CurrentID(), id);
     EXPECT_EQ(PROTOCOL_GetTelemetryState(), 0);
-    cyrf.mfg[5] ^= 0x01;
+    uint8_t other[6];
+    memcpy(other, MFG, sizeof other);
+    other[5] ^= 0x01;
+    set_mfg(other);
     PROTOCOL_Init(false);
     EXPECT_EQ(PROTOCOL_CurrentID(), id ^ 1);
 }

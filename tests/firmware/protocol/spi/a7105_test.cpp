@@ -16,7 +16,7 @@ TEST_F(A7105, OperationsClockOutTheirRegisterSequences) {
     const SpiCase cases[] = {
         {"write register", [] { A7105_WriteReg(0x0F, 0x21); }, {"A7105 0f21"}},
         {"read register: address with the read bit, value over the data line",
-         [] { EXPECT_EQ(A7105_ReadReg(0x10), 0); },
+         [] { EXPECT_EQ(A7105_ReadReg(0x10), 0x9E) << "PLL_II's power-on value"; },
          {"A7105 50"}},
         {"strobe", [] { A7105_Strobe(0xA0); }, {"A7105 a0"}},
         {"id, most significant byte first", [] { A7105_WriteID(0x5475C52A); }, {"A7105 065475c52a"}},
@@ -82,8 +82,9 @@ TEST_F(A7105, ResetSequenceAndPresence) {
               (V{"A7105 0000", "wait 1000", "A7105 0b33", "A7105 0c33", "A7105 50", "A7105 a0"}));
     EXPECT_EQ(r, 1);
 
+    // Where the hardware asks the chip, PLL_II's reset value decides: the chip model has it.
     RADIO_SetPresence(MODULE_A7105, RADIO_CHIP_AS_READ);
-    EXPECT_EQ(A7105_Reset(), 0);
+    EXPECT_EQ(A7105_Reset(), 1);
     uint8_t pll = 0x9E;
     RADIO_SetResponder(wire, &pll);
     EXPECT_EQ(A7105_Reset(), 1);

@@ -131,7 +131,8 @@ TEST_F(Cyrf, ResetSequenceAndPresence) {
 
     // Where the hardware asks the chip, the framing register's reset value 0xA5 decides.
     RADIO_SetPresence(MODULE_CYRF6936, RADIO_CHIP_AS_READ);
-    EXPECT_EQ(CYRF_Reset(), 0) << "the echo reads 0";
+    CYRF_WriteRegister(0x10, 0xA4);
+    EXPECT_EQ(CYRF_Reset(), 1) << "the chip model's software reset restores 0xA5";
     uint8_t framing = 0xA5;
     RADIO_SetResponder(constant_chip, &framing);
     EXPECT_EQ(CYRF_Reset(), 1);
@@ -159,12 +160,14 @@ uint8_t band_chip(void *context, int, uint8_t, const uint8_t *sent, unsigned cou
 
 TEST_F(Cyrf, FindBestChannelsScansEveryChannel) {
     V expected = {"CYRF6936 9500", "CYRF6936 9600", "CYRF6936 8f2c", "CYRF6936 8e20", "wait 1000"};
+    // The receiver started on the first channel keeps running (nothing arrives), so RX_GO reads
+    // back set on every later one.
     for (int c = 0; c < 80; c++) {
         char ch[32];
         snprintf(ch, sizeof ch, "CYRF6936 80%02x", c);
-        for (const char *s : {static_cast<const char *>(ch), "wait 270", "CYRF6936 0500", "CYRF6936 8580",
-                              "wait 10", "CYRF6936 1300", "wait 15", "CYRF6936 1300"})
-            expected.push_back(s);
+        expected.insert(expected.end(), {ch, "wait 270", "CYRF6936 0500"});
+        if (c == 0) expected.insert(expected.end(), {"CYRF6936 8580", "wait 10", "CYRF6936 1300", "wait 15"});
+        expected.push_back("CYRF6936 1300");
     }
     expected.push_back("CYRF6936 8f28");
     expected.push_back("CYRF6936 8e80");
