@@ -30,22 +30,29 @@ TEST(Headless, BusyWaitingForEnterSeesTheScriptsKeys) {
     fclose(f);
 }
 
-TEST(Headless, OutputCommandsWaitForTheNextSleep) {
-    static const char text[] = "wait 120\ntime\n";
+// Commands that print never run in the middle of drawing (the firmware polls for input there
+// too), but do run in a busy-wait, where the screen is finished: the firmware may busy-wait for
+// Enter for as long as the script likes.
+TEST(Headless, OutputCommandsRunInBusyWaitsButNotAtOtherPolls) {
+    static const char text[] = "wait 120\ntime\nchannels\nwait 10\ntime\n";
     FILE *f = script_of(text);
     HEADLESS_Install(f, nullptr);
     CLOCK_Init();
     testing::internal::CaptureStdout();
-    PWR_Sleep(); // 100 ms of the wait pass here, the other 20 in the busy-wait below
-    const uint32_t until = CLOCK_getms() + 50;
-    while (CLOCK_getms() < until) {
-        PWR_CheckPowerSwitch(); // polls: "time" must not run here
-        CLOCK_Idle();
-    }
+    PWR_Sleep(); // 100 ms of the wait pass here
+    for (int i = 0; i < 20; i++)
+        CLOCK_Idle(); // the other 20
+    for (int i = 0; i < 5; i++)
+        PWR_CheckPowerSwitch(); // polls while drawing: "time" must not run here
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     testing::internal::CaptureStdout();
-    PWR_Sleep(); // idle again: the command runs now
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "time: 150\n");
+    const uint32_t until = CLOCK_getms() + 50;
+    while (CLOCK_getms() < until) { // a busy-wait: both commands run at its first step
+        PWR_CheckPowerSwitch();
+        CLOCK_Idle();
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "time: 120\nchannels: 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\ntime: 130\n");
     fclose(f);
 }
 
