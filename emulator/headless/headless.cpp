@@ -287,7 +287,8 @@ const HeadlessCommand commands[] = {
     {"channels", "channels", "print the 16 channel outputs", 0, 0, false, run_channels},
     {"lcd", "lcd", "print the LCD as 64 lines of '#' (lit) and '.'", 0, 0, false, run_lcd},
     {"png", "png FILE", "write the LCD as the window shows it (256x128 PNG)", 1, 1, false, run_png},
-    {"close", "close save|exit", "the close box, answered \"Save & Exit\" or \"Exit\"", 1, 1, false, run_close},
+    {"close", "close save|exit", "the close box, answered \"Save & Exit\" or \"Exit\"", 1, 1, false,
+     run_close},
     {"time", "time", "print the emulated clock in milliseconds", 0, 0, false, run_time},
     {"rf", "rf",
      "print the radio events since the last 'rf', one line each:\n"

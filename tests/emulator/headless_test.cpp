@@ -125,14 +125,18 @@ TEST(HeadlessScript, MalformedLinesEndTheRunWithStatus2) {
     for (size_t i = 0; i < 10000; i++)
         garbage += static_cast<char>(0x80 + (i * 37) % 128);
     const BadScript cases[] = {
-        {"nul", bytes("wait 1\0garbage\ntime\n"), "script line 1: NUL byte in the line 'wait 1\\\\x00garbage'\n"},
+        {"nul", bytes("wait 1\0garbage\ntime\n"),
+         "script line 1: NUL byte in the line 'wait 1\\\\x00garbage'\n"},
         {"nul on line 2", bytes("# a\nwait 1\0\n"), "script line 2: NUL byte in the line 'wait 1\\\\x00'\n"},
         {"too long", "wait 1\n" + repeat('a', 5000) + "\n",
-         "script line 2: line too long \\(more than 4095 characters\\): '" + repeat('a', 60) + "'\\.\\.\\.\n"},
+         "script line 2: line too long \\(more than 4095 characters\\): '" + repeat('a', 60) +
+             "'\\.\\.\\.\n"},
         {"binary", garbage,
-         "script line 1: line too long \\(more than 4095 characters\\): '(\\\\x[89a-f][0-9a-f]){60}'\\.\\.\\.\n"},
+         "script line 1: line too long \\(more than 4095 characters\\): "
+         "'(\\\\x[89a-f][0-9a-f]){60}'\\.\\.\\.\n"},
         {"escaped word", "\x01\x7f\\x\n", "script line 1: unknown command '\\\\x01\\\\x7f\\\\\\\\x'\n"},
-        {"long word", "key " + repeat('k', 300) + "\n", "script line 1: unknown key '" + repeat('k', 60) + "'\\.\\.\\.\n"},
+        {"long word", "key " + repeat('k', 300) + "\n",
+         "script line 1: unknown key '" + repeat('k', 60) + "'\\.\\.\\.\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -160,7 +164,8 @@ TEST(HeadlessScript, CommentsOfAnyLengthAreSkipped) {
     PWR_Sleep();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "time: 0\n");
     // The comment lines count: the bad command, after the wait, is on line 7.
-    EXPECT_EXIT(PWR_Sleep(); PWR_Sleep(), ::testing::ExitedWithCode(2), "^script line 7: unknown command 'jump'\n$");
+    EXPECT_EXIT(PWR_Sleep();
+                PWR_Sleep(), ::testing::ExitedWithCode(2), "^script line 7: unknown command 'jump'\n$");
     fclose(f);
 }
 
