@@ -11,6 +11,7 @@
 
 #include "emulator/window/fltk.h"
 #include "emulator/headless/headless.h"
+#include "emulator/host.h"
 #include "emulator/radio.h"
 #include "firmware/main.h"
 #include "firmware/misc.h"
@@ -29,22 +30,9 @@ const char usage[] =
     "  --help          show this help and exit\n"
     "  --version       show the firmware version and exit\n"
     "\n"
-    "Script commands (one per line; '#' starts a comment line):\n"
-    "  key K [N]       press and release key K, N times (30 ms down, 30 ms up)\n"
-    "  down K, up K    press or release key K\n"
-    "  wait MS         let MS milliseconds of emulated time pass\n"
-    "  inputs          print the 30 input values\n"
-    "  channels        print the 16 channel outputs\n"
-    "  lcd             print the LCD as 64 lines of '#' (lit) and '.'\n"
-    "  png FILE        write the LCD as the window shows it (256x128 PNG)\n"
-    "  close save      the close box, answered \"Save & Exit\"\n"
-    "  close exit      the close box, answered \"Exit\"\n"
-    "  time            print the emulated clock in milliseconds\n"
-    "  rf              print the radio events since the last 'rf', one line each:\n"
-    "                  MS CHIP tx HEX | channel N | power N | mode off|tx|rx | strobe CC |\n"
-    "                  reg RR VV  (MS emulated ms; CHIP CYRF6936, A7105, CC2500, NRF24L01)\n"
-    "  tones           print the notes started since the last 'tones', one line each:\n"
-    "                  tone FREQ VOLUME MS (Hz, percent, milliseconds; FREQ 0 is a rest)\n"
+    "Script commands (one per line; '#' starts a comment line):\n";
+// After the script commands.
+const char usage_keys[] =
     "Keys K: a printable character (Q is Shift+q), or Left, Right, Up, Down, Return,\n"
     "Escape, BackSpace, each optionally prefixed Shift+.\n";
 
@@ -71,6 +59,8 @@ int main(int argc, char **argv) {
         };
         if (a == "--help" || a == "-h") {
             fputs(usage, stdout);
+            fputs(HEADLESS_CommandHelp().c_str(), stdout);
+            fputs(usage_keys, stdout);
             return 0;
         } else if (a == "--version") {
             printf("%s\n", QuorvantaVersion);
@@ -122,7 +112,16 @@ int main(int argc, char **argv) {
                         "(press \\ to switch off)\n",
                 root ? root : ".");
 
-    RADIO_HostStart(headless, rf_log);
+    if (rf_log && !headless)
+        // The window's log writer drains and flushes at exit, after the exit status was chosen: a
+        // write error found then still ends the run with status 1 (this runs after that flush).
+        atexit([] {
+            if (HOST_Failed()) {
+                fflush(stdout);
+                _exit(1);
+            }
+        });
+    RADIO_HostStart(headless, rf_log, rf_log_path);
     if (headless)
         HEADLESS_Install(script, launch_dir);
     else

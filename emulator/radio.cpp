@@ -5,11 +5,14 @@
 #include <atomic>
 #include <charconv>
 #include <chrono>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "chips.h"
+#include "host.h"
 #include "firmware/config/tx.h"
 #include "firmware/target.h"
 
@@ -66,6 +69,24 @@ void *responder_context;
 RadioPresence presence[NUM_CHIPS];
 int pin_config[NUM_PIN_MODULES][NUM_PIN_STATES];
 
+// The log: the first failed write is reported once, and nothing is written after it (a log with
+// a hole would mislead more than a short one).
+bool log_failed;
+void log_error() {
+    const std::string message = std::string("cannot write the RF log '") +
+                                (options.log_name ? options.log_name : "") + "': " + strerror(errno);
+    log_failed = true;
+    HOST_ReportError(message.c_str());
+}
+void write_log(const std::string &text) {
+    if (options.log && !log_failed && !text.empty() &&
+        fwrite(text.data(), 1, text.size(), options.log) != text.size())
+        log_error();
+}
+void flush_log() {
+    if (options.log && !log_failed && fflush(options.log) != 0) log_error();
+}
+
 RadioTransaction to_transaction(const Record &r) {
     RadioTransaction t;
     t.kind = r.kind;
@@ -96,7 +117,7 @@ void handle_sync(const Record &r) {
     lines.clear();
     const size_t n = decode_record(sync_decoder, r, lines);
     if (!n) return;
-    if (options.log) fwrite(lines.data(), 1, lines.size(), options.log);
+    write_log(lines);
     if (!options.keep_events) return;
     if (pending_count + n > RADIO_MAX_PENDING_EVENTS) {
         dropped_events += n;
@@ -131,7 +152,7 @@ void drain_ring(RadioDecoder &decoder) {
     for (; tail != head; tail++) {
         lines.clear();
         decode_record(decoder, ring[tail % RING_SIZE], lines);
-        if (options.log) fwrite(lines.data(), 1, lines.size(), options.log);
+        write_log(lines);
         ring_tail.store(tail + 1, std::memory_order_release);
     }
 }
@@ -141,13 +162,13 @@ void writer_main() {
     for (;;) {
         const bool stopping = writer_stop.load();
         drain_ring(decoder);
+        flush_log(); // a write error shows while the window runs, not only at its exit
         if (stopping) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    if (options.log) {
-        if (const unsigned lost = ring_lost.load())
-            fprintf(options.log, "# %u transactions lost: the log writer fell behind\n", lost);
-        fflush(options.log);
+    if (const unsigned lost = ring_lost.load()) {
+        write_log("# " + std::to_string(lost) + " transactions lost: the log writer fell behind\n");
+        flush_log();
     }
 }
 
@@ -273,6 +294,8 @@ void RADIO_CaptureStop() {
     if (capture_mode == CAPTURE_THREADED) {
         writer_stop.store(true);
         if (writer.joinable()) writer.join();
+    } else if (capture_mode == CAPTURE_SYNC) {
+        flush_log();
     }
     capture_mode = CAPTURE_OFF;
 }
@@ -280,6 +303,7 @@ void RADIO_CaptureStop() {
 void RADIO_CaptureStart(const RadioCaptureOptions &o) {
     RADIO_CaptureStop();
     options = o;
+    log_failed = false;
     sync_decoder = RadioDecoder();
     kept_transactions.clear();
     pending_events.clear();
@@ -309,15 +333,17 @@ void RADIO_CaptureStart(const RadioCaptureOptions &o) {
     }
 }
 
-void RADIO_HostStart(bool headless, FILE *log) {
+void RADIO_HostStart(bool headless, FILE *log, const char *log_name) {
     if (headless) {
         RadioCaptureOptions o;
         o.keep_events = true;
         o.log = log;
+        o.log_name = log_name;
         RADIO_CaptureStart(o);
     } else if (log) {
         RadioCaptureOptions o;
         o.log = log;
+        o.log_name = log_name;
         o.threaded = true;
         RADIO_CaptureStart(o);
     }

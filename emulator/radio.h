@@ -82,6 +82,7 @@ struct RadioCaptureOptions {
     bool keep_events = false;       // collect events for RADIO_TakeEvents (the script's rf)
     bool keep_transactions = false; // collect transactions for RADIO_TakeTransactions (tests)
     FILE *log = nullptr;            // write every event here (the caller keeps the file)
+    const char *log_name = nullptr; // the log's name in the message of its first write error
     bool threaded = false;          // the window: decode on a writer thread, log only
 };
 // Starts capturing (clears what an earlier capture collected).
@@ -90,8 +91,9 @@ void RADIO_CaptureStart(const RadioCaptureOptions &options);
 // Registered with atexit by a threaded start.
 void RADIO_CaptureStop();
 // The capture of emu_voza7d: headless keeps events for rf and logs to `log` if given; the window
-// captures only when given a log.
-void RADIO_HostStart(bool headless, FILE *log);
+// captures only when given a log. The first failed write of the log is reported with HOST_ReportError
+// (naming `log_name`), and so is a failed last flush when the capture stops.
+void RADIO_HostStart(bool headless, FILE *log, const char *log_name);
 
 // Events and transactions collected since the last call.
 std::string RADIO_TakeEvents();

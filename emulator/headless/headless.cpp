@@ -27,6 +27,10 @@ constexpr uint32_t SLEEP_MAX_MS = 100;
 constexpr uint32_t KEY_HOLD_MS = 30;
 constexpr long MAX_COUNT = 1000000;
 constexpr long MAX_WAIT_MS = 1000000000;
+// The longest line a script may hold, without its line end; comment lines may be longer.
+constexpr size_t LINE_LIMIT = 4095;
+// How much of a line or word an error message quotes.
+constexpr size_t QUOTE_LIMIT = 60;
 
 uint32_t now_ms;
 bool timer_started;
@@ -62,10 +66,15 @@ uint32_t wait_left;
 bool script_started;
 
 [[noreturn]] void finish(int status) {
+    RADIO_CaptureStop(); // the RF log's last write; a failure turns status 0 into 1
     fflush(stdout);
     fflush(stderr);
     std::exit(HOST_ExitStatus(status));
 }
+
+// A part of a script line as an error message shows it: quoted, at most QUOTE_LIMIT characters
+// of it, a backslash and every byte that is not printable ASCII escaped (`\\`, `\x00`).
+std::string quote(const std::string &text);
 
 [[noreturn]] void script_error(const std::string &what) {
     fflush(stdout);
@@ -112,7 +121,7 @@ long parse_number(const std::string &word, long lo, long hi, const char *what) {
     errno = 0;
     const long v = strtol(word.c_str(), &end, 10);
     if (word.empty() || *end || errno || word[0] == '+' || word[0] == '-' || v < lo || v > hi)
-        script_error(std::string("bad ") + what + " '" + word + "'");
+        script_error(std::string("bad ") + what + " " + quote(word));
     return v;
 }
 
@@ -131,108 +140,210 @@ void print_lcd() {
     }
 }
 
-// A line read ahead by an event poll that may only run at the next sleep.
-char peeked[4096];
-bool have_peeked;
+std::string quote(const std::string &text) {
+    static const char hex[] = "0123456789abcdef";
+    std::string out = "'";
+    for (size_t i = 0; i < text.size() && i < QUOTE_LIMIT; i++) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (c < 0x20 || c > 0x7e) {
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    out += '\'';
+    if (text.size() > QUOTE_LIMIT)
+        out += "...";
+    return out;
+}
 
-bool takes_time(const std::string &cmd) { return cmd == "key" || cmd == "down" || cmd == "up" || cmd == "wait"; }
+// ---- script lines -----------------------------------------------------------------------------
+
+bool blank(int c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// Reads the next line that is neither blank nor a comment and splits it into words; false at the
+// end of the script. A comment (a line whose first non-blank character is '#') is skipped to its
+// end unread. Any other line stops the run once it passes LINE_LIMIT, so that a script without
+// line ends (a device of zero bytes) ends at once; a NUL byte makes the line malformed.
+bool read_words(std::vector<std::string> &words) {
+    std::string line;
+    for (;;) {
+        if (!script)
+            return false;
+        line.clear();
+        bool comment = false, leading = true, any = false;
+        int c;
+        while ((c = getc(script)) != EOF) {
+            if (!any) {
+                any = true;
+                line_no++;
+            }
+            if (c == '\n')
+                break;
+            if (comment)
+                continue;
+            if (leading && c == '#') {
+                comment = true;
+                continue;
+            }
+            leading = leading && blank(c);
+            if (line.size() == LINE_LIMIT) {
+                if (line.find('\0') != std::string::npos)
+                    script_error("NUL byte in the line " + quote(line));
+                script_error("line too long (more than " + std::to_string(LINE_LIMIT) + " characters): " +
+                             quote(line));
+            }
+            line.push_back(static_cast<char>(c));
+        }
+        if (!any)
+            return false;
+        if (comment)
+            continue;
+        if (line.find('\0') != std::string::npos)
+            script_error("NUL byte in the line " + quote(line));
+        words.clear();
+        for (size_t i = 0; i < line.size();) {
+            while (i < line.size() && blank(line[i]))
+                i++;
+            const size_t from = i;
+            while (i < line.size() && !blank(line[i]))
+                i++;
+            if (i > from)
+                words.emplace_back(line, from, i - from);
+        }
+        if (!words.empty())
+            return true;
+    }
+}
+
+// ---- the commands -----------------------------------------------------------------------------
+
+using Words = std::vector<std::string>;
+
+Key want_key(const std::string &word) {
+    Key k;
+    if (!parse_key(word, &k))
+        script_error("unknown key " + quote(word));
+    return k;
+}
+
+void run_key(const Words &w) {
+    const Key k = want_key(w[1]);
+    const long n = w.size() > 2 ? parse_number(w[2], 1, MAX_COUNT, "count") : 1;
+    actions.push_back({Action::PRESS, k, static_cast<uint32_t>(n)});
+}
+void run_down(const Words &w) { actions.push_back({Action::DOWN, want_key(w[1]), 0}); }
+void run_up(const Words &w) { actions.push_back({Action::UP, want_key(w[1]), 0}); }
+void run_wait(const Words &w) {
+    actions.push_back({Action::WAIT, {}, static_cast<uint32_t>(parse_number(w[1], 0, MAX_WAIT_MS, "time"))});
+}
+
+void run_inputs(const Words &) {
+    printf("inputs:");
+    for (int i = 1; i <= NUM_INPUTS; i++)
+        printf(" %d", CHAN_ReadInput(i));
+    printf("\n");
+}
+
+void run_channels(const Words &) {
+    printf("channels:");
+    for (int i = 0; i < NUM_OUT_CHANNELS; i++)
+        printf(" %d", Channels[i]);
+    printf("\n");
+}
+
+void run_lcd(const Words &) { print_lcd(); }
+
+void run_png(const Words &w) {
+    const std::string path = resolve(w[1]);
+    if (!PNG_WriteRGB(path.c_str(), LCD_ScaleFrame(), LCD_FRAME_W * 2, LCD_FRAME_H * 2))
+        script_error("cannot write " + quote(w[1]) + ": " + strerror(errno));
+}
+
+void run_close(const Words &w) {
+    if (w[1] != "save" && w[1] != "exit")
+        script_error("'close' takes 'save' or 'exit', not " + quote(w[1]));
+    fflush(stdout);
+    EMU_Close(w[1] == "save");
+}
+
+void run_time(const Words &) { printf("time: %u\n", CLOCK_getms()); }
+void run_rf(const Words &) { RADIO_PrintEvents(stdout); }
+void run_tones(const Words &) { SOUND_PrintTones(stdout); }
+
+// Every script command. A command that takes time queues its actions on the emulated timeline
+// (they run at the firmware's sleeps and input polls); any other runs only where the firmware is
+// not drawing: at its sleep or in a busy-wait (see hl_idle).
+const HeadlessCommand commands[] = {
+    {"key", "key K [N]", "press and release key K, N times (30 ms down, 30 ms up)", 1, 2, true, run_key},
+    {"down", "down K", "press key K and keep it down", 1, 1, true, run_down},
+    {"up", "up K", "release key K", 1, 1, true, run_up},
+    {"wait", "wait MS", "let MS milliseconds of emulated time pass", 1, 1, true, run_wait},
+    {"inputs", "inputs", "print the 30 input values", 0, 0, false, run_inputs},
+    {"channels", "channels", "print the 16 channel outputs", 0, 0, false, run_channels},
+    {"lcd", "lcd", "print the LCD as 64 lines of '#' (lit) and '.'", 0, 0, false, run_lcd},
+    {"png", "png FILE", "write the LCD as the window shows it (256x128 PNG)", 1, 1, false, run_png},
+    {"close", "close save|exit", "the close box, answered \"Save & Exit\" or \"Exit\"", 1, 1, false,
+     run_close},
+    {"time", "time", "print the emulated clock in milliseconds", 0, 0, false, run_time},
+    {"rf", "rf",
+     "print the radio events since the last 'rf', one line each:\n"
+     "MS CHIP tx HEX | channel N | power N | mode off|tx|rx | strobe CC |\n"
+     "reg RR VV  (MS emulated ms; CHIP CYRF6936, A7105, CC2500, NRF24L01)",
+     0, 0, false, run_rf},
+    {"tones", "tones",
+     "print the notes started since the last 'tones', one line each:\n"
+     "tone FREQ VOLUME MS (Hz, percent, milliseconds; FREQ 0 is a rest)",
+     0, 0, false, run_tones},
+};
+
+const HeadlessCommand *find_command(const std::string &name) {
+    for (const auto &c : commands)
+        if (name == c.name)
+            return &c;
+    return nullptr;
+}
+
+// A line read ahead by an event poll that may only run where the firmware is not drawing.
+Words peeked;
+bool have_peeked;
 
 enum class Next { QUEUED, DEFERRED, END };
 
 // Reads and runs script lines until one of them needs emulated time or a key event (QUEUED), or
-// the script ends (END). From an event poll (`poll`), only key and wait commands are taken: any
-// other command is kept for the next sleep (DEFERRED), where the firmware is idle.
+// the script ends (END). From an event poll (`poll`), only commands that take time are run: any
+// other is kept (DEFERRED) for the firmware's next sleep or busy-wait step.
 Next next_command(bool poll) {
-    char buf[sizeof peeked];
+    Words w;
     for (;;) {
         if (have_peeked) {
-            memcpy(buf, peeked, sizeof buf);
+            w.swap(peeked);
             have_peeked = false;
-        } else {
-            if (!script || !fgets(buf, sizeof buf, script))
-                break;
-            line_no++;
-            const size_t len = strlen(buf);
-            if (len == sizeof buf - 1 && buf[len - 1] != '\n')
-                script_error("line too long");
+        } else if (!read_words(w)) {
+            break;
         }
-        char line[sizeof buf];
-        memcpy(line, buf, sizeof line);
-        std::vector<std::string> w;
-        for (char *tok = strtok(buf, " \t\r\n"); tok; tok = strtok(nullptr, " \t\r\n"))
-            w.emplace_back(tok);
-        if (w.empty() || w[0][0] == '#')
-            continue;
-        const std::string &cmd = w[0];
-        if (poll && !takes_time(cmd)) {
-            memcpy(peeked, line, sizeof peeked);
+        const HeadlessCommand *c = find_command(w[0]);
+        if (poll && !(c && c->takes_time)) {
+            peeked.swap(w);
             have_peeked = true;
             return Next::DEFERRED;
         }
-        auto want_args = [&](size_t lo, size_t hi) {
-            if (w.size() - 1 < lo || w.size() - 1 > hi)
-                script_error("'" + cmd + "' takes " +
-                             (lo == hi ? std::to_string(lo) : std::to_string(lo) + " or " + std::to_string(hi)) +
-                             " argument" + (hi == 1 ? "" : "s"));
-        };
-        auto want_key = [&](const std::string &word) {
-            Key k;
-            if (!parse_key(word, &k))
-                script_error("unknown key '" + word + "'");
-            return k;
-        };
-        if (cmd == "key") {
-            want_args(1, 2);
-            const Key k = want_key(w[1]);
-            const long n = w.size() > 2 ? parse_number(w[2], 1, MAX_COUNT, "count") : 1;
-            actions.push_back({Action::PRESS, k, static_cast<uint32_t>(n)});
+        if (!c)
+            script_error("unknown command " + quote(w[0]));
+        const size_t n = w.size() - 1;
+        if (n < c->min_args || n > c->max_args)
+            script_error("'" + w[0] + "' takes " +
+                         (c->min_args == c->max_args ? std::to_string(c->min_args)
+                                                     : std::to_string(c->min_args) + " or " +
+                                                           std::to_string(c->max_args)) +
+                         " argument" + (c->max_args == 1 ? "" : "s"));
+        c->run(w);
+        if (c->takes_time)
             return Next::QUEUED;
-        } else if (cmd == "down" || cmd == "up") {
-            want_args(1, 1);
-            actions.push_back({cmd == "down" ? Action::DOWN : Action::UP, want_key(w[1]), 0});
-            return Next::QUEUED;
-        } else if (cmd == "wait") {
-            want_args(1, 1);
-            actions.push_back({Action::WAIT, {}, static_cast<uint32_t>(parse_number(w[1], 0, MAX_WAIT_MS, "time"))});
-            return Next::QUEUED;
-        } else if (cmd == "inputs") {
-            want_args(0, 0);
-            printf("inputs:");
-            for (int i = 1; i <= NUM_INPUTS; i++)
-                printf(" %d", CHAN_ReadInput(i));
-            printf("\n");
-        } else if (cmd == "channels") {
-            want_args(0, 0);
-            printf("channels:");
-            for (int i = 0; i < NUM_OUT_CHANNELS; i++)
-                printf(" %d", Channels[i]);
-            printf("\n");
-        } else if (cmd == "lcd") {
-            want_args(0, 0);
-            print_lcd();
-        } else if (cmd == "png") {
-            want_args(1, 1);
-            const std::string path = resolve(w[1]);
-            if (!PNG_WriteRGB(path.c_str(), LCD_ScaleFrame(), LCD_FRAME_W * 2, LCD_FRAME_H * 2))
-                script_error("cannot write '" + w[1] + "': " + strerror(errno));
-        } else if (cmd == "close") {
-            want_args(1, 1);
-            if (w[1] != "save" && w[1] != "exit")
-                script_error("'close' takes 'save' or 'exit', not '" + w[1] + "'");
-            fflush(stdout);
-            EMU_Close(w[1] == "save");
-        } else if (cmd == "time") {
-            want_args(0, 0);
-            printf("time: %u\n", CLOCK_getms());
-        } else if (cmd == "rf") {
-            want_args(0, 0);
-            RADIO_PrintEvents(stdout);
-        } else if (cmd == "tones") {
-            want_args(0, 0);
-            SOUND_PrintTones(stdout);
-        } else {
-            script_error("unknown command '" + cmd + "'");
-        }
     }
     if (script && ferror(script))
         script_error(std::string("cannot read the script: ") + strerror(errno));
@@ -247,7 +358,14 @@ bool hl_start_timer() {
     return true;
 }
 
-void hl_idle() { HEADLESS_Tick(); }
+// One step of a busy-wait (a firmware loop that waits for Enter with the USB drive on, say). The
+// firmware is not drawing here and its screen is finished: a command that an input poll had to
+// keep runs now, so that no command waits for a sleep that may never come.
+void hl_idle() {
+    if (have_peeked && !wait_left && actions.empty() && next_command(false) == Next::END)
+        finish(0);
+    HEADLESS_Tick();
+}
 
 void hl_usleep(uint32_t usec) {
     usec_remainder += usec % 1000;
@@ -361,6 +479,7 @@ void HEADLESS_Install(FILE *script_file, const char *dir) {
     wait_left = 0;
     script_started = false;
     have_peeked = false;
+    peeked.clear();
     SOUND_RecordReset();
     HOST_Install(&headless_front_end);
 }
@@ -381,3 +500,24 @@ void HEADLESS_Tick() {
 }
 
 uint32_t HEADLESS_Now() { return now_ms; }
+
+std::span<const HeadlessCommand> HEADLESS_Commands() { return commands; }
+
+std::string HEADLESS_CommandHelp() {
+    constexpr size_t HELP_COLUMN = 18;
+    std::string out;
+    for (const auto &c : commands) {
+        std::string line = std::string("  ") + c.usage;
+        line.append(line.size() < HELP_COLUMN ? HELP_COLUMN - line.size() : 1, ' ');
+        for (const char *h = c.help; *h; h++) {
+            if (*h == '\n') {
+                out += line + "\n";
+                line.assign(HELP_COLUMN, ' ');
+            } else {
+                line += *h;
+            }
+        }
+        out += line + "\n";
+    }
+    return out;
+}
