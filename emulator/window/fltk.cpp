@@ -64,8 +64,19 @@ class mywin : public Fl_Window {
             KEYS_Up(Fl::event_key(), Fl::event_state(FL_SHIFT) != 0);
             return 1;
         case FL_FOCUS:
-        case FL_UNFOCUS:
             return 1;
+        case FL_UNFOCUS:
+            // The keyboard went elsewhere: the key-ups of the keys held now go there too.
+            KEYS_ReleaseAll();
+            return 1;
+        case FL_LEAVE:
+            // Without the keyboard focus, keys come to the window under the pointer: when the
+            // pointer leaves, so do the key-ups.
+            if (!Fl::focus()) KEYS_ReleaseAll();
+            return Fl_Window::handle(event);
+        case FL_HIDE:
+            KEYS_ReleaseAll();
+            return Fl_Window::handle(event);
         default:
             return Fl_Window::handle(event);
         }
@@ -73,6 +84,16 @@ class mywin : public Fl_Window {
 };
 
 mywin *main_window;
+
+// Without the keyboard focus the toolkit hands key-downs to the window as shortcuts but sends
+// key-ups only to the focus widget, so with none they are dropped and the key would stay held.
+// A key-up for the window that nothing took goes to the window itself.
+int dispatch_event(int event, Fl_Window *window) {
+    if (Fl::handle_(event, window)) return 1;
+    if (event == FL_KEYUP && window == main_window) return main_window->handle(event);
+    return 0;
+}
+
 image_box *image;
 Fl_Output *input_out[NUM_INPUTS];
 Fl_Output *channel_out[NUM_CHANNEL_READOUTS];
@@ -119,6 +140,7 @@ Fl_Output *make_field(int x, int y, int w, const char *label) {
     o->textsize(10);
     o->labelsize(10);
     o->align(FL_ALIGN_LEFT);
+    o->clear_visible_focus(); // a click on a readout must not take the keys from the window
     return o;
 }
 
@@ -144,6 +166,7 @@ void fl_build_window() {
     main_window->show();
     main_window->callback(close_window);
     Fl::add_check(refresh_readouts);
+    Fl::event_dispatch(dispatch_event);
     Fl::wait();
     gui.init_pending = 1;
 }
@@ -160,6 +183,17 @@ void fl_idle() { RTCLOCK_Usleep(100); }
 void fl_lcd_repaint() {
     if (image)
         image->redraw();
+}
+
+// A file could not be saved: a modal message box names it and the reason. It runs on the firmware
+// thread (the close box or the power-off save); while the box waits for the user, the thread is
+// in the toolkit's event wait like PWR_Sleep, so the interrupt work goes on without halting it.
+void fl_save_failed(const char *path, const char *reason) {
+    if (!main_window) return;
+    RTCLOCK_SleepBegin();
+    fl_message_title("Save failed");
+    fl_alert("Cannot save %s:\n%s", path, reason);
+    RTCLOCK_SleepEnd();
 }
 
 [[noreturn]] void fl_exit(int status) {
@@ -180,7 +214,7 @@ const HostFrontEnd window_front_end = {
     .lcd_repaint = fl_lcd_repaint,
     .exit = fl_exit,
     .sound = &SOUND_PortAudio,
-    .save_failed = nullptr,
+    .save_failed = fl_save_failed,
 };
 
 } // namespace
