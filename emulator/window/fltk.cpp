@@ -135,9 +135,20 @@ void close_window(Fl_Widget *, void *) {
     EMU_Close(choice == 0);
 }
 
+constexpr int READOUT_TEXT_SIZE = 10;
+
+// The width a readout needs for `widest` (its widest text), at least `width`: the text, the box
+// frame and the room the field leaves around its text.
+int readout_width(int width, const char *widest) {
+    fl_font(FL_HELVETICA, READOUT_TEXT_SIZE);
+    const int needed = static_cast<int>(fl_width(widest) + 0.999) + Fl::box_dw(FL_DOWN_BOX) + 4;
+    return needed > width ? needed : width;
+}
+
 Fl_Output *make_field(int x, int y, int w, const char *label) {
     auto *o = new Fl_Output(x, y, w, 15, label);
-    o->textsize(10);
+    o->textfont(FL_HELVETICA);
+    o->textsize(READOUT_TEXT_SIZE);
     o->labelsize(10);
     o->align(FL_ALIGN_LEFT);
     o->clear_visible_focus(); // a click on a readout must not take the keys from the window
@@ -149,17 +160,22 @@ void fl_build_window() {
     main_window = new mywin(WINDOW_W, WINDOW_H);
     image_ypos = (WINDOW_H - LCD_BOX_H) / 2;
     image = new image_box(0, image_ypos, LCD_BOX_W, LCD_BOX_H);
+    // Inputs read -100.00% to 100.00%; channels, after their limits, -327.68% to 327.67%. The
+    // widths grow only as far as the window leaves room (the last channel column ends at its edge).
+    const int input_w = readout_width(60, "-100.00%");
+    int channel_w = readout_width(50, "-327.68%");
+    if (516 + channel_w > WINDOW_W - 1) channel_w = WINDOW_W - 1 - 516;
     for (int i = 1; i <= NUM_INPUTS; i++) {
         CHAN_InputLabel(input_labels[i - 1], i);
         const int x = i <= 15 ? 346 : 486;
         const int y = 5 + 20 * (i <= 15 ? i - 1 : i - 16);
-        input_out[i - 1] = make_field(x, y, 60, input_labels[i - 1]);
+        input_out[i - 1] = make_field(x, y, input_w, input_labels[i - 1]);
         gui.input_fields[i - 1] = input_out[i - 1];
     }
     for (int i = 0; i < NUM_CHANNEL_READOUTS; i++) {
         snprintf(channel_labels[i], sizeof channel_labels[0], "Ch%d", i + 1);
         static constexpr int column_x[] = {306, 406, 516};
-        channel_out[i] = make_field(column_x[i / 4], 331 + 20 * (i % 4), 50, channel_labels[i]);
+        channel_out[i] = make_field(column_x[i / 4], 331 + 20 * (i % 4), channel_w, channel_labels[i]);
         gui.channel_fields[i] = channel_out[i];
     }
     main_window->end();
