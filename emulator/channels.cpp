@@ -184,6 +184,13 @@ void KEYS_Up(int key, bool shift) {
     gui.buttons &= ~(up & ~unseen);
 }
 
+void KEYS_ReleaseAll() {
+    const uint32_t up = gui.buttons;
+    deferred_up |= up & unseen;
+    gui.buttons &= ~(up & ~unseen);
+    memset(held, 0, sizeof(held));
+}
+
 void CHAN_ClearState() {
     memset(&gui, 0, sizeof(gui));
     memset(held, 0, sizeof(held));

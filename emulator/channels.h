@@ -59,6 +59,9 @@ enum EmuKey : int {
 void KEYS_Down(const char *text, int key, bool shift);
 // A key went up: clears the button it pressed.
 void KEYS_Up(int key, bool shift);
+// Every held button is let go (the window lost the keyboard, so their key-ups will not come). A
+// press the firmware has not scanned yet still reaches its next scan.
+void KEYS_ReleaseAll();
 
 // Clears the state record (the window is being built).
 void CHAN_ClearState();

@@ -64,8 +64,19 @@ class mywin : public Fl_Window {
             KEYS_Up(Fl::event_key(), Fl::event_state(FL_SHIFT) != 0);
             return 1;
         case FL_FOCUS:
-        case FL_UNFOCUS:
             return 1;
+        case FL_UNFOCUS:
+            // The keyboard went elsewhere: the key-ups of the keys held now go there too.
+            KEYS_ReleaseAll();
+            return 1;
+        case FL_LEAVE:
+            // Without the keyboard focus, keys come to the window under the pointer: when the
+            // pointer leaves, so do the key-ups.
+            if (!Fl::focus()) KEYS_ReleaseAll();
+            return Fl_Window::handle(event);
+        case FL_HIDE:
+            KEYS_ReleaseAll();
+            return Fl_Window::handle(event);
         default:
             return Fl_Window::handle(event);
         }
@@ -73,6 +84,16 @@ class mywin : public Fl_Window {
 };
 
 mywin *main_window;
+
+// Without the keyboard focus the toolkit hands key-downs to the window as shortcuts but sends
+// key-ups only to the focus widget, so with none they are dropped and the key would stay held.
+// A key-up for the window that nothing took goes to the window itself.
+int dispatch_event(int event, Fl_Window *window) {
+    if (Fl::handle_(event, window)) return 1;
+    if (event == FL_KEYUP && window == main_window) return main_window->handle(event);
+    return 0;
+}
+
 image_box *image;
 Fl_Output *input_out[NUM_INPUTS];
 Fl_Output *channel_out[NUM_CHANNEL_READOUTS];
@@ -114,11 +135,23 @@ void close_window(Fl_Widget *, void *) {
     EMU_Close(choice == 0);
 }
 
+constexpr int READOUT_TEXT_SIZE = 10;
+
+// The width a readout needs for `widest` (its widest text), at least `width`: the text, the box
+// frame and the room the field leaves around its text.
+int readout_width(int width, const char *widest) {
+    fl_font(FL_HELVETICA, READOUT_TEXT_SIZE);
+    const int needed = static_cast<int>(fl_width(widest) + 0.999) + Fl::box_dw(FL_DOWN_BOX) + 4;
+    return needed > width ? needed : width;
+}
+
 Fl_Output *make_field(int x, int y, int w, const char *label) {
     auto *o = new Fl_Output(x, y, w, 15, label);
-    o->textsize(10);
+    o->textfont(FL_HELVETICA);
+    o->textsize(READOUT_TEXT_SIZE);
     o->labelsize(10);
     o->align(FL_ALIGN_LEFT);
+    o->clear_visible_focus(); // a click on a readout must not take the keys from the window
     return o;
 }
 
@@ -127,23 +160,29 @@ void fl_build_window() {
     main_window = new mywin(WINDOW_W, WINDOW_H);
     image_ypos = (WINDOW_H - LCD_BOX_H) / 2;
     image = new image_box(0, image_ypos, LCD_BOX_W, LCD_BOX_H);
+    // Inputs read -100.00% to 100.00%; channels, after their limits, -327.68% to 327.67%. The
+    // widths grow only as far as the window leaves room (the last channel column ends at its edge).
+    const int input_w = readout_width(60, "-100.00%");
+    int channel_w = readout_width(50, "-327.68%");
+    if (516 + channel_w > WINDOW_W - 1) channel_w = WINDOW_W - 1 - 516;
     for (int i = 1; i <= NUM_INPUTS; i++) {
         CHAN_InputLabel(input_labels[i - 1], i);
         const int x = i <= 15 ? 346 : 486;
         const int y = 5 + 20 * (i <= 15 ? i - 1 : i - 16);
-        input_out[i - 1] = make_field(x, y, 60, input_labels[i - 1]);
+        input_out[i - 1] = make_field(x, y, input_w, input_labels[i - 1]);
         gui.input_fields[i - 1] = input_out[i - 1];
     }
     for (int i = 0; i < NUM_CHANNEL_READOUTS; i++) {
         snprintf(channel_labels[i], sizeof channel_labels[0], "Ch%d", i + 1);
         static constexpr int column_x[] = {306, 406, 516};
-        channel_out[i] = make_field(column_x[i / 4], 331 + 20 * (i % 4), 50, channel_labels[i]);
+        channel_out[i] = make_field(column_x[i / 4], 331 + 20 * (i % 4), channel_w, channel_labels[i]);
         gui.channel_fields[i] = channel_out[i];
     }
     main_window->end();
     main_window->show();
     main_window->callback(close_window);
     Fl::add_check(refresh_readouts);
+    Fl::event_dispatch(dispatch_event);
     Fl::wait();
     gui.init_pending = 1;
 }
@@ -160,6 +199,17 @@ void fl_idle() { RTCLOCK_Usleep(100); }
 void fl_lcd_repaint() {
     if (image)
         image->redraw();
+}
+
+// A file could not be saved: a modal message box names it and the reason. It runs on the firmware
+// thread (the close box or the power-off save); while the box waits for the user, the thread is
+// in the toolkit's event wait like PWR_Sleep, so the interrupt work goes on without halting it.
+void fl_save_failed(const char *path, const char *reason) {
+    if (!main_window) return;
+    RTCLOCK_SleepBegin();
+    fl_message_title("Save failed");
+    fl_alert("Cannot save %s:\n%s", path, reason);
+    RTCLOCK_SleepEnd();
 }
 
 [[noreturn]] void fl_exit(int status) {
@@ -180,7 +230,7 @@ const HostFrontEnd window_front_end = {
     .lcd_repaint = fl_lcd_repaint,
     .exit = fl_exit,
     .sound = &SOUND_PortAudio,
-    .save_failed = nullptr,
+    .save_failed = fl_save_failed,
 };
 
 } // namespace

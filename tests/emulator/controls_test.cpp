@@ -88,6 +88,22 @@ TEST_F(Controls, APressShorterThanOneScanIsStillSeen) {
     EXPECT_EQ(ScanButtons(), 0u);
 }
 
+TEST_F(Controls, ReleaseAllLetsGoOfHeldButtonsButKeepsAnUnscannedPress) {
+    KEYS_Down("", KEY_DOWN, false);
+    KEYS_Down("R", 'r', true);
+    EXPECT_EQ(ScanButtons(), (1u << 10) | (1u << 7)); // Down and TRIMRH+ held, both scanned
+    KEYS_Down("\r", KEY_RETURN, false);               // pressed, not scanned yet
+    KEYS_ReleaseAll();                                // their key-ups never come
+    EXPECT_EQ(ScanButtons(), 1u << 12);               // Enter is seen once
+    EXPECT_EQ(ScanButtons(), 0u);
+
+    // The keys work again: a new press of Down is one press, released by its own key-up.
+    KEYS_Down("", KEY_DOWN, false);
+    EXPECT_EQ(ScanButtons(), 1u << 10);
+    KEYS_Up(KEY_DOWN, false);
+    EXPECT_EQ(ScanButtons(), 0u);
+}
+
 TEST_F(Controls, ShiftedArrowIsNotANavigationButton) {
     // The Shift adjustment applies to every key code above 0x60, so Shift+Left finds no entry.
     KEYS_Down("", KEY_LEFT, true);

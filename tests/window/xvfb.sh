@@ -20,9 +20,10 @@ start_xvfb() {
   return 1
 }
 
-# find_window PID LOG: waits for the window of process PID (into $win) and gives it the keyboard
-# focus; on failure calls fail with the process's LOG.
-find_window() {
+# wait_window PID LOG: waits for the window of process PID (into $win), leaving the keyboard focus
+# where it is (nowhere: keys go to the window under the pointer); on failure calls fail with the
+# process's LOG.
+wait_window() {
   win=
   for _ in $(seq 400); do
     win=$(xdotool search --onlyvisible --pid "$1" 2>/dev/null | head -n 1)
@@ -30,5 +31,10 @@ find_window() {
     sleep 0.025
   done
   [ -n "$win" ] || fail "no window appeared: $(cat "$2")"
+}
+
+# find_window PID LOG: wait_window, then gives the window the keyboard focus.
+find_window() {
+  wait_window "$@"
   xdotool windowfocus --sync "$win" || fail "cannot focus the window"
 }

@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# Keys in the real window under Xvfb when it has no keyboard focus (no window manager, nobody calls
+# windowfocus), and when the focus moves away while a key is held:
+#  - keys sent to the unfocused window walk the menus, each press acting once: the LCD box equals
+#    the headless png of the same keys, pixel for pixel;
+#  - with Down held, the focus moves to another window, which also takes Down's key-up; Enter then
+#    still opens the main menu and Escape still closes it.
+set -uo pipefail
+emu=$(realpath "$1")
+here=$(cd "$(dirname "$0")" && pwd)
+repo=$(cd "$here/../.." && pwd)
+
+work=$(mktemp -d)
+xvfb_pid= emu_pid= other_pid=
+cleanup() {
+  [ -n "$emu_pid" ] && kill "$emu_pid" 2>/dev/null
+  [ -n "$other_pid" ] && kill "$other_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*"
+  [ -n "${KEEP:-}" ] && cp -r "$work" "$KEEP"
+  exit 1
+}
+
+. "$here/xvfb.sh"
+start_xvfb "$work" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+
+cp -r "$repo/filesystem" "$work/filesystem"
+sed -i 's/^splash_delay=.*/splash_delay=0/' "$work/filesystem/voza7d-256/tx.ini"
+export ASAN_OPTIONS=detect_leaks=0
+
+same() { compare -metric AE "$1" "$2" null: 2>/dev/null; }
+lcd_shot() {
+  import -window "$win" "$work/shot.png" || fail "screenshot failed"
+  convert "$work/shot.png" -crop 256x128+0+144 +repage "$1"
+}
+headless() {
+  printf '%b\nwait 300\npng %s\n' "$2" "$1" | "$emu" --headless --root "$work" >/dev/null 2>&1 \
+    || fail "headless run failed"
+}
+keys() {
+  for k in "$@"; do
+    xdotool key "$k"
+    sleep 0.4
+  done
+  sleep 0.3
+}
+start_emu() {
+  "$emu" --root "$work" >"$work/emu.log" 2>&1 &
+  emu_pid=$!
+  wait_window "$emu_pid" "$work/emu.log"
+  xdotool mousemove --window "$win" 300 60 # keys go to the window under the pointer
+  sleep 0.5
+}
+
+# No focus at all: Enter, Enter, Down, Down, Escape, Enter from the main page.
+start_emu
+[ "$(xdotool getwindowfocus 2>/dev/null)" = "$win" ] && fail "the window has the focus; this test needs it unfocused"
+keys Return Return Down Down Escape Return
+lcd_shot "$work/walk.png"
+headless "$work/walk_headless.png" \
+  'key Return\nwait 400\nkey Return\nwait 400\nkey Down\nwait 400\nkey Down\nwait 400\nkey Escape\nwait 400\nkey Return'
+same "$work/walk.png" "$work/walk_headless.png" || fail "unfocused keys: the LCD differs from the headless walk"
+headless "$work/main.png" ''
+same "$work/walk.png" "$work/main.png" && fail "unfocused keys did not leave the main page"
+kill "$emu_pid"
+wait "$emu_pid" 2>/dev/null
+emu_pid=
+
+# Focus moves away while Down is held: the other window gets the focus and Down's key-up.
+start_emu
+xlogo -geometry 100x100+800+600 >/dev/null 2>&1 &
+other_pid=$!
+other=
+for _ in $(seq 400); do
+  other=$(xdotool search --onlyvisible --class xlogo 2>/dev/null | head -n 1)
+  [ -n "$other" ] && break
+  sleep 0.025
+done
+[ -n "$other" ] || fail "the other window did not appear"
+xdotool windowfocus --sync "$win" || fail "cannot focus the window"
+xdotool keydown Down
+sleep 0.3
+xdotool windowfocus --sync "$other" || fail "cannot focus the other window"
+sleep 0.2
+xdotool keyup Down
+sleep 0.2
+# Back to no focus: keys go to the window under the pointer again.
+xdotool windowfocus "$(xwininfo -root | awk '/Window id/ {print $4}')" || fail "cannot focus the root window"
+xdotool mousemove --window "$win" 300 60
+sleep 0.2
+keys Return
+lcd_shot "$work/menu.png"
+headless "$work/menu_headless.png" 'key Return'
+same "$work/menu.png" "$work/menu_headless.png" || fail "Enter after the lost key-up did not open the main menu"
+keys Escape
+lcd_shot "$work/back.png"
+same "$work/back.png" "$work/main.png" || fail "Escape after the lost key-up did not close the main menu"
+kill -0 "$emu_pid" 2>/dev/null || fail "the window closed: $(cat "$work/emu.log")"
+echo "unfocused keys test passed"
