@@ -11,7 +11,6 @@
 
 #include "emulator/window/fltk.h"
 #include "emulator/headless/headless.h"
-#include "emulator/host.h"
 #include "emulator/radio.h"
 #include "firmware/main.h"
 #include "firmware/misc.h"
@@ -112,15 +111,6 @@ int main(int argc, char **argv) {
                         "(press \\ to switch off)\n",
                 root ? root : ".");
 
-    if (rf_log && !headless)
-        // The window's log writer drains and flushes at exit, after the exit status was chosen: a
-        // write error found then still ends the run with status 1 (this runs after that flush).
-        atexit([] {
-            if (HOST_Failed()) {
-                fflush(stdout);
-                _exit(1);
-            }
-        });
     RADIO_HostStart(headless, rf_log, rf_log_path);
     if (headless)
         HEADLESS_Install(script, launch_dir);

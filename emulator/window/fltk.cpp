@@ -21,6 +21,7 @@
 #include "firmware/target.h"
 #include "emulator/host.h"
 #include "emulator/lcd.h"
+#include "emulator/radio.h"
 #include "rtclock.h"
 #include "audio.h"
 
@@ -214,6 +215,7 @@ void fl_save_failed(const char *path, const char *reason) {
 
 [[noreturn]] void fl_exit(int status) {
     RTCLOCK_Stop();
+    RADIO_CaptureStop(); // the RF log's last writes: a failure turns status 0 into 1
     fflush(stdout);
     std::exit(HOST_ExitStatus(status));
 }
