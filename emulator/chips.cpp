@@ -752,6 +752,12 @@ bool CHIPS_QueueReceived(int module, const uint8_t *data, size_t length) {
 
 size_t CHIPS_Queued(int module) { return module >= 0 && module < NUM_CHIPS ? queues[module].count : 0; }
 
+void CHIPS_ClearQueue(int module) {
+    if (module >= 0 && module < NUM_CHIPS) queues[module].clear();
+}
+
+size_t CHIPS_MaxReceived(int module) { return module >= 0 && module < NUM_CHIPS ? MAX_RECEIVED[module] : 0; }
+
 void CHIPS_SetCyrfMfgId(const uint8_t id[6]) { memcpy(cyrf.mfg, id, sizeof cyrf.mfg); }
 
 void CHIPS_SetCyrfNoise(unsigned channel, uint8_t level) {

@@ -31,6 +31,10 @@ constexpr size_t CHIPS_QUEUE_DEPTH = 8;
 bool CHIPS_QueueReceived(int module, const uint8_t *data, size_t length);
 // Packets queued for `module` and not yet received.
 size_t CHIPS_Queued(int module);
+// Empties the queue of `module`.
+void CHIPS_ClearQueue(int module);
+// The longest packet `module` receives (0 for an unknown module).
+size_t CHIPS_MaxReceived(int module);
 
 // What the CYRF6936 reads from its surroundings: its 6-byte manufacturer id (all 0 at power-on)
 // and the noise level its RSSI register shows on each of the 80 channels (0 at power-on).

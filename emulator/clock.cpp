@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "channels.h"
+#include "receiver.h"
 #include "firmware/main.h"
 #include "firmware/target.h"
 
@@ -112,6 +113,7 @@ void PWR_Shutdown() {
 void _usleep(uint32_t usec) { front_end->usleep(usec); }
 
 void ALARMhandler() {
+    RECEIVER_Tick(CLOCK_getms()); // scripted receptions due now reach their chips first
     const uint8_t enabled = timer_enable;
     if (timer_callback && (enabled & (1 << TIMER_PROTOCOL)) && CLOCK_getms() >= msec_cbtime[TIMER_PROTOCOL]) {
         const uint16_t next = timer_callback();

@@ -12,6 +12,7 @@
 #include "emulator/window/fltk.h"
 #include "emulator/headless/headless.h"
 #include "emulator/radio.h"
+#include "emulator/receiver.h"
 #include "firmware/main.h"
 #include "firmware/misc.h"
 
@@ -26,6 +27,8 @@ const char usage[] =
     "  --headless      run without a window on an emulated clock, driven by a script\n"
     "  --script FILE   with --headless: the script to run ('-' or none: standard input)\n"
     "  --rf-log FILE   write every radio event (see 'rf') to FILE, also in the window\n"
+    "  --rx-script FILE  packets the radio chips receive, one 'MS CHIP HEX' per line:\n"
+    "                  each is queued for CHIP at emulated millisecond MS (see 'rxq')\n"
     "  --help          show this help and exit\n"
     "  --version       show the firmware version and exit\n"
     "\n"
@@ -49,6 +52,7 @@ int main(int argc, char **argv) {
     const char *root = nullptr;
     const char *script_path = nullptr;
     const char *rf_log_path = nullptr;
+    const char *rx_script_path = nullptr;
     for (int i = 1; i < argc; i++) {
         const std::string a = argv[i];
         auto value = [&]() -> const char * {
@@ -72,6 +76,8 @@ int main(int argc, char **argv) {
             script_path = value();
         } else if (a == "--rf-log") {
             rf_log_path = value();
+        } else if (a == "--rx-script") {
+            rx_script_path = value();
         } else {
             fail(2, "unknown option '" + a + "'");
         }
@@ -102,6 +108,16 @@ int main(int argc, char **argv) {
     FILE *rf_log = nullptr;
     if (rf_log_path && !(rf_log = fopen(rf_log_path, "w")))
         fail(1, std::string("cannot write the RF log '") + rf_log_path + "': " + strerror(errno));
+
+    // The receive script too, read whole before the firmware starts.
+    if (rx_script_path) {
+        FILE *f = fopen(rx_script_path, "r");
+        if (!f) fail(1, std::string("cannot open the receive script '") + rx_script_path + "': " + strerror(errno));
+        std::string why;
+        const bool ok = RECEIVER_LoadScript(f, &why);
+        fclose(f);
+        if (!ok) fail(2, std::string("receive script '") + rx_script_path + "' " + why);
+    }
 
     if (root && chdir(root) != 0)
         fail(1, std::string("cannot enter '") + root + "': " + strerror(errno));

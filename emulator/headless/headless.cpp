@@ -17,7 +17,9 @@
 #include "emulator/host.h"
 #include "emulator/lcd.h"
 #include "png.h"
+#include "emulator/chips.h"
 #include "emulator/radio.h"
+#include "emulator/receiver.h"
 #include "emulator/sound.h"
 
 namespace {
@@ -275,6 +277,19 @@ void run_time(const Words &) { printf("time: %u\n", CLOCK_getms()); }
 void run_rf(const Words &) { RADIO_PrintEvents(stdout); }
 void run_tones(const Words &) { SOUND_PrintTones(stdout); }
 
+void run_rxq(const Words &w) {
+    const int chip = RECEIVER_ChipByName(w[1]);
+    if (chip < 0)
+        script_error("unknown chip " + quote(w[1]) + " (CYRF6936, A7105, CC2500, NRF24L01)");
+    if (w[2] == "clear") {
+        CHIPS_ClearQueue(chip);
+        return;
+    }
+    std::string why;
+    if (!RECEIVER_Queue(chip, w[2], &why))
+        script_error("cannot queue " + quote(w[2]) + ": " + why);
+}
+
 // Every script command. A command that takes time queues its actions on the emulated timeline
 // (they run at the firmware's sleeps and input polls); any other runs only where the firmware is
 // not drawing: at its sleep or in a busy-wait (see hl_idle).
@@ -299,6 +314,10 @@ const HeadlessCommand commands[] = {
      "print the notes started since the last 'tones', one line each:\n"
      "tone FREQ VOLUME MS (Hz, percent, milliseconds; FREQ 0 is a rest)",
      0, 0, false, run_tones},
+    {"rxq", "rxq CHIP HEX|clear",
+     "queue a packet the chip receives at its next reception (CYRF6936, A7105,\n"
+     "CC2500, NRF24L01), or empty the chip's queue",
+     2, 2, false, run_rxq},
 };
 
 const HeadlessCommand *find_command(const std::string &name) {

@@ -21,7 +21,7 @@ out=$("$emu" --version) || fail "--version failed"
 "$emu" --help >help.txt || fail "--help failed"
 grep -q -- '--headless' help.txt || fail "--help does not mention --headless"
 grep -q -- '--root DIR' help.txt || fail "--help does not mention --root"
-for c in 'key K \[N\]' 'down K' 'up K' 'wait MS' 'close save|exit' 'tones'; do
+for c in 'key K \[N\]' 'down K' 'up K' 'wait MS' 'close save|exit' 'tones' 'rxq CHIP HEX|clear'; do
   grep -q "^  $c  *[a-z]" help.txt || fail "--help does not list the command '$c'"
 done
 
@@ -38,6 +38,17 @@ expect 2 "option '--root' needs a value" "$emu" --headless --root
 expect 2 "--script needs --headless" "$emu" --script x
 expect 1 "cannot open the script 'nope.txt'" "$emu" --headless --script nope.txt
 expect 1 "cannot enter 'no/such/dir'" "$emu" --headless --root no/such/dir --script /dev/null
+expect 1 "cannot open the receive script 'none.rx'" "$emu" --headless --rx-script none.rx --script /dev/null
+printf '5 CYRF6936 00\n1 CYRF6936 00\n' >bad.rx
+expect 2 "receive script 'bad.rx' line 2: the times must not decrease" "$emu" --headless --rx-script bad.rx --script /dev/null
+printf '0 CYRF6936 0011\n' >good.rx
+printf 'rxq a7105 01\nrxq A7105 clear\ntime\n' | "$emu" --headless --rx-script good.rx --script - >out.txt 2>err.txt ||
+  fail "rxq and a receive script: $(cat err.txt)"
+grep -q '^time: ' out.txt || fail "rxq: the script did not run on: $(cat out.txt)"
+printf 'rxq SX1276 00\n' >rxq_bad.txt
+expect 2 "script line 1: unknown chip 'SX1276'" "$emu" --headless --script rxq_bad.txt
+printf 'rxq NRF24L01 %066d\n' 0 >rxq_long.txt
+expect 2 "script line 1: cannot queue .*: the NRF24L01 receives at most 32 bytes" "$emu" --headless --script rxq_long.txt
 expect 1 "use --headless" env -u DISPLAY "$emu"
 expect 1 "cannot open the display ':97'; use --headless" env DISPLAY=:97 "$emu"
 

@@ -4,6 +4,8 @@
 // telemetry windows, received replies and power changes, with and without telemetry.
 #include "protocol_fixture.h"
 
+#include "emulator/receiver.h"
+
 #include "firmware/protocol/spi/spi.h"
 
 namespace {
@@ -377,6 +379,31 @@ TEST_F(Zaro, RepliesInTheWindowReachTheTelemetryStore) {
     run_ms(PERIOD);
     EXPECT_EQ(CHIPS_Queued(MODULE_CYRF6936), 0u);
     EXPECT_EQ(Telemetry.gps.latitude, 0);
+}
+
+// The same reply from a receive script (--rx-script): queued at its millisecond by the interrupt
+// work, received by the first window after it.
+TEST_F(Zaro, AScriptedReplyIsQueuedAtItsTimeAndReceived) {
+    Model.fixed_id = 0x00654321;
+    const uint8_t reply[16] = {0x33, '4', '5', '3', '0', '.', '5', '0', '0', '0', 'S', 0, 0, 0x21, 0x43, 0x65};
+    char hex[40] = {};
+    for (int i = 0; i < 16; i++)
+        snprintf(hex + 2 * i, 3, "%02x", i ? reply[i] ^ MFG[(i - 1) % 4] : reply[0]);
+    start();
+    const uint32_t due = CLOCK_getms() + PERIOD / 2;
+    const std::string script = "# a reply\n" + std::to_string(due) + " cyrf6936 " + hex + "\n";
+    FILE *f = fmemopen(const_cast<char *>(script.data()), script.size(), "r");
+    std::string why;
+    ASSERT_TRUE(RECEIVER_LoadScript(f, &why)) << why;
+    fclose(f);
+    run_ms(due - CLOCK_getms() - 1);
+    EXPECT_EQ(CHIPS_Queued(MODULE_CYRF6936), 0u) << "queued before its time";
+    run_ms(1);
+    EXPECT_EQ(CHIPS_Queued(MODULE_CYRF6936), 1u);
+    run_ms(2 * PERIOD);
+    EXPECT_EQ(CHIPS_Queued(MODULE_CYRF6936), 0u);
+    EXPECT_EQ(Telemetry.gps.latitude, -163830000);
+    RECEIVER_Reset();
 }
 
 TEST_F(Zaro, APowerChangeReachesTheChipWithinOneHopCycle) {
