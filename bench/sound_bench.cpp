@@ -15,13 +15,7 @@
 
 namespace {
 
-unsigned starts;
-void fake_init() {}
-void fake_set_frequency(unsigned, unsigned) {}
-void fake_start(unsigned, uint16_t (*)()) { starts++; }
-void fake_stop() {}
-const HostSound fake_sound = {fake_init, fake_set_frequency, fake_start, fake_stop};
-const HostFrontEnd fake_front_end = front_end_with(zero_ms, &fake_sound);
+const HostFrontEnd recorder = recorder_front_end(zero_ms);
 
 uint16_t endless() { return 1000; }
 
@@ -53,12 +47,13 @@ void BM_MusicPlay(benchmark::State &state) {
         state.SkipWithError("set QV_SOURCE_DIR to the source tree");
         return;
     }
-    HOST_Install(&fake_front_end);
+    HOST_Install(&recorder);
     Transmitter.volume = 10;
-    starts = 0;
+    reset_recorded_tones();
     for (auto _ : state)
         MUSIC_Play(MUSIC_TELEMALARM6); // the last section: the whole file is read
-    if (starts != state.iterations()) state.SkipWithError("the tune did not start");
+    if (static_cast<benchmark::IterationCount>(recorded_tones().size()) != state.iterations())
+        state.SkipWithError("the tune did not start");
 }
 BENCHMARK(BM_MusicPlay);
 

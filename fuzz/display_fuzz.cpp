@@ -1,8 +1,6 @@
 // Fuzzes the display file reader: any media/config.ini leaves label styles among the seven box
 // types, font numbers among the registry's slots, only the three defined flag bits, and a result
 // that is a line of the file (or 0).
-#include <sys/stat.h>
-
 #include "fuzz_tree.h"
 #include "config/display.h"
 #include "lcd/lcd.h"
@@ -13,7 +11,6 @@ volatile uint32_t sink;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     FuzzTree tree;
-    mkdir("media", 0755);
     FuzzTree::store("media/config.ini", data, size);
     const int result = CONFIG_ReadDisplay();
     size_t lines = 1;

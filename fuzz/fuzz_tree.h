@@ -1,5 +1,6 @@
 // A private temporary file tree that a fuzz target works in during each input (the readers use
 // fixed relative paths, as in the emulator), and a helper to store an input as a file there. The
+// tree is made once per process, with the folders the readers look in, and removed at exit. The
 // fuzzer's own working directory is restored after each input, so its corpus paths stay valid.
 #pragma once
 #include <climits>
@@ -18,7 +19,8 @@ class FuzzTree {
         static bool made = false;
         if (!getcwd(fuzz_home, sizeof fuzz_home)) abort();
         if (!made) {
-            if (!mkdtemp(fuzz_dir) || chdir(fuzz_dir) != 0 || system("mkdir -p models layout template") != 0)
+            if (!mkdtemp(fuzz_dir) || chdir(fuzz_dir) != 0 ||
+                system("mkdir -p models layout template media language") != 0)
                 abort();
             atexit([] { (void)!system((std::string("rm -rf ") + fuzz_dir).c_str()); });
             made = true;

@@ -5,38 +5,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
+#include "fuzz_tree.h"
 #include "firmware/config/language.h"
 #include "firmware/config/tx.h"
 
 namespace {
-
-// The firmware opens "language/..." relative to the current directory: each input is written to
-// a directory of its own, and the fuzzer's directory (corpus, crash files) is entered again after.
-int home_dir = -1;
-char work_dir[] = "/tmp/language_fuzz_XXXXXX";
-const std::string LANG_FILE = "language/langfz.txt";
-
-void check(bool ok) {
-    if (!ok) {
-        if (fchdir(home_dir) != 0) abort();
-        __builtin_trap();
-    }
-}
-
-void remove_work_dir() {
-    const std::string dir = work_dir;
-    unlink((dir + "/" + LANG_FILE).c_str());
-    rmdir((dir + "/language").c_str());
-    rmdir(work_dir);
-}
 
 // The reader's view of a line: at most 299 characters, ended by a NUL byte; then the first CR
 // ends the text, and \n and \t are converted.
@@ -55,31 +32,20 @@ std::string text_of(const std::string &line) {
 }
 
 void check_text(const char *text) {
-    check(text != nullptr);
+    fuzz_check(text != nullptr);
     const size_t length = strnlen(text, LANG_MAX_STRINGS);
-    check(length < LANG_MAX_STRINGS);
-    check(!memchr(text, '\r', length));
+    fuzz_check(length < LANG_MAX_STRINGS);
+    fuzz_check(!memchr(text, '\r', length));
 }
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    home_dir = open(".", O_RDONLY | O_DIRECTORY);
-    if (home_dir < 0 || !mkdtemp(work_dir) || mkdir((std::string(work_dir) + "/language").c_str(), 0700) != 0)
-        abort();
-    atexit(remove_work_dir);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    if (chdir(work_dir) != 0) abort();
-    FILE *f = fopen(LANG_FILE.c_str(), "wb");
-    if (!f) abort();
-    if (size) fwrite(data, 1, size, f);
-    fclose(f);
+    FuzzTree tree; // the firmware opens language/ relative to the current directory
+    FuzzTree::store("language/langfz.txt", data, size);
 
     CONFIG_ReadLang(1);
-    check(Transmitter.language == 1);
+    fuzz_check(Transmitter.language == 1);
 
     // The first pair is always stored, so it must come back exactly.
     const std::string input(reinterpret_cast<const char *>(data), size);
@@ -93,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     for (size_t k = 0; k + 1 < lines.size(); k++) {
         if (lines[k].empty() || lines[k][0] != ':') continue;
         const std::string english = text_of(lines[k]).substr(1), translation = text_of(lines[k + 1]);
-        check(_tr(english.c_str()) == translation);
+        fuzz_check(_tr(english.c_str()) == translation);
         probes.push_back(english);
         break;
     }
@@ -102,18 +68,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         const char *t = _tr(p.c_str());
         check_text(t);
         CONFIG_EnableLanguage(0);
-        check(_tr(p.c_str()) == p.c_str());
+        fuzz_check(_tr(p.c_str()) == p.c_str());
         CONFIG_EnableLanguage(1);
-        check(_tr(p.c_str()) == t);
+        fuzz_check(_tr(p.c_str()) == t);
     }
 
     char name[LANG_NAME_LEN + 1];
     const char *shown = CONFIG_LanguageName(1, name);
     check_text(shown);
-    check(!strchr(shown, '\n'));
+    fuzz_check(!strchr(shown, '\n'));
 
     CONFIG_ReadLang(0);
-    check(Transmitter.language == 0 && _tr(probes[0].c_str()) == probes[0].c_str());
-    if (fchdir(home_dir) != 0) abort();
+    fuzz_check(Transmitter.language == 0 && _tr(probes[0].c_str()) == probes[0].c_str());
     return 0;
 }

@@ -3,26 +3,16 @@
 // plain ASCII byte must decode to itself.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "emulator/headless/headless.h"
+#include "fuzz_tree.h"
 #include "lcd/lcd.h"
 #include "misc.h"
 #include "target.h"
 
 namespace {
-
-int home = -1, work = -1;
-
-void check(bool ok) {
-    if (!ok) __builtin_trap();
-}
 
 // A font with the ASCII range and a few wider ones, so that printing reaches real glyphs.
 void write_font() {
@@ -47,34 +37,22 @@ void write_font() {
     for (unsigned i = 0; i < count; i++)
         for (unsigned c = 0; c < 1 + i % 4; c++)
             f.push_back(static_cast<uint8_t>(0x11 << (c % 4)));
-    FILE *fh = fopen("media/u8.fon", "wb");
-    if (!fh) abort();
-    fwrite(f.data(), 1, f.size(), fh);
-    fclose(fh);
+    FuzzTree::store("media/u8.fon", f.data(), f.size());
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     HEADLESS_Install(nullptr, nullptr);
-    char tmpl[] = "/tmp/qv_utf8_fuzz_XXXXXX";
-    // The fonts live in media/ of a private directory, entered only while an input runs (libFuzzer
-    // takes its corpus paths relative to the directory it was started in).
-    if (!mkdtemp(tmpl) || (home = open(".", O_RDONLY | O_DIRECTORY)) < 0 || chdir(tmpl) != 0 ||
-        system("mkdir -p media") != 0 || (work = open(".", O_RDONLY | O_DIRECTORY)) < 0)
-        abort();
-    static std::string dir;
-    dir = tmpl;
-    atexit([] { (void)!system(("rm -rf " + dir).c_str()); });
+    FuzzTree tree; // the font lives in media/ of the fuzz tree
     write_font();
     LCD_SetFont(FONT_GetFromString("u8"));
     LCD_SetFontColor(1);
-    if (fchdir(home) != 0) abort();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    if (fchdir(work) != 0) abort();
+    FuzzTree tree;
     std::vector<char> text(data, data + size);
     text.push_back('\0');
     const char *end = text.data() + strlen(text.data());
@@ -83,18 +61,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         const char *next = utf8_to_u32(p, &code);
         if (!next) {
             const auto lead = static_cast<uint8_t>(*p);
-            check((lead & 0xC0) == 0x80 || lead >= 0xFE);
+            fuzz_check((lead & 0xC0) == 0x80 || lead >= 0xFE);
             p++;
             continue;
         }
-        check(next > p && next <= end);
-        if (static_cast<uint8_t>(*p) < 0x80) check(code == static_cast<uint8_t>(*p) && next == p + 1);
-        check(code <= 0x7FFFFFFF);
+        fuzz_check(next > p && next <= end);
+        if (static_cast<uint8_t>(*p) < 0x80) fuzz_check(code == static_cast<uint8_t>(*p) && next == p + 1);
+        fuzz_check(code <= 0x7FFFFFFF);
         p = next;
     }
     LCD_Clear(0);
     uint16_t w = 0, h = 0;
     LCD_GetStringDimensions(text.data(), &w, &h);
     LCD_PrintStringXY(0, 0, text.data());
-    return fchdir(home);
+    return 0;
 }

@@ -14,6 +14,7 @@
 #include "firmware/config/model.h"
 #include "firmware/config/tx.h"
 #include "firmware/mixer.h"
+#include "tests/sound_front_end.h"
 
 namespace {
 
@@ -172,34 +173,12 @@ TEST_F(MixerList, SourceHasTrimMapsTheTrimSourcesByStickMode) {
 
 // ---- trim buttons -------------------------------------------------------------------------------
 
-struct Tone {
-    unsigned frequency, volume, msec;
-    uint32_t ms;
-};
-std::vector<Tone> tones;
-unsigned pending_frequency, pending_volume;
-
-void record_frequency(unsigned f, unsigned v) {
-    pending_frequency = f;
-    pending_volume = v;
-}
-void record_start(unsigned msec, uint16_t (*)()) {
-    tones.push_back({pending_frequency, pending_volume, msec, CLOCK_getms()});
-}
-void nothing() {}
-const HostSound recorder = {
-    .init = nothing, .set_frequency = record_frequency, .start = record_start, .stop = nothing};
-HostFrontEnd front_end;
-
 constexpr uint32_t UP = CHAN_ButtonMask(BUT_TRIM_LH_POS), DOWN = CHAN_ButtonMask(BUT_TRIM_LH_NEG);
 
 class TrimButtons : public ::testing::Test {
   protected:
     void SetUp() override {
-        HEADLESS_Install(nullptr, nullptr);
-        front_end = HOST();
-        front_end.sound = &recorder;
-        HOST_Install(&front_end);
+        HEADLESS_Install(nullptr, nullptr); // the clock and the note recorder of the headless runner
         gui.buttons = 0;
         memset(&Transmitter, 0, sizeof Transmitter);
         Transmitter.volume = 7;
@@ -212,15 +191,17 @@ class TrimButtons : public ::testing::Test {
         t.step = 10;
         MIXER_RegisterTrimButtons();
         run(100); // the clock starts at 100 ms
-        tones.clear();
+        clear_recorded_tones();
     }
     static Trim &trim() { return Model.trims[0]; }
     static int value() { return trim().value[0]; }
-    // Lets `ms` milliseconds pass, scanning the buttons every 5 ms as the event loop does.
+    // Lets `ms` milliseconds pass, scanning the buttons every 5 ms as the event loop does; the notes
+    // are collected every millisecond, so each carries the time it started.
     static void run(uint32_t ms) {
         for (uint32_t i = 0; i < ms; i++) {
             HEADLESS_Tick();
             if (CLOCK_getms() % 5 == 0) BUTTON_Handler();
+            collect_recorded_tones();
         }
     }
     static void press(uint32_t mask, uint32_t hold_ms = 20) {
@@ -366,6 +347,7 @@ TEST_F(TrimButtons, OnlyTheTrimsButtonsAreTakenAndEachTrimMovesByItsOwnButtons) 
 }
 
 TEST_F(TrimButtons, TonesAtCentreAwayAndTowardItAndAtMostOnePositionTonePer150ms) {
+    const std::vector<RecordedTone> &tones = recorded_tones(); // kept up to date by run()
     trim().value[0] = 1;
     press(UP);   // 2: away from centre
     press(DOWN); // 1: toward it
@@ -374,14 +356,14 @@ TEST_F(TrimButtons, TonesAtCentreAwayAndTowardItAndAtMostOnePositionTonePer150ms
     EXPECT_EQ(tones[0].frequency, 1300u);
     EXPECT_EQ(tones[1].frequency, 1000u);
     EXPECT_EQ(tones[2].frequency, 3951u);
-    for (const Tone &t : tones) {
+    for (const RecordedTone &t : tones) {
         EXPECT_EQ(t.volume, 70u); // the transmitter volume x 10
         EXPECT_EQ(t.msec, 100u);
     }
 
     // Presses 40 ms apart from -3 up: -2, -1, 0, 1, 2. Off centre at most one tone per 150 ms; the
     // centre tone is never held back and does not count.
-    tones.clear();
+    clear_recorded_tones();
     trim().value[0] = -3;
     for (int i = 0; i < 5; i++) {
         hold(UP, 20);
@@ -391,13 +373,13 @@ TEST_F(TrimButtons, TonesAtCentreAwayAndTowardItAndAtMostOnePositionTonePer150ms
     ASSERT_EQ(tones.size(), 3u);
     EXPECT_EQ(tones[0].frequency, 1000u);
     EXPECT_EQ(tones[1].frequency, 3951u);
-    EXPECT_EQ(tones[1].ms - tones[0].ms, 80u);
+    EXPECT_EQ(tones[1].start_ms - tones[0].start_ms, 80u);
     EXPECT_EQ(tones[2].frequency, 1300u);
-    EXPECT_EQ(tones[2].ms - tones[0].ms, 160u);
+    EXPECT_EQ(tones[2].start_ms - tones[0].start_ms, 160u);
 
     // Long-press steps above 8 sound by how far from centre the trim is.
     run(200);
-    tones.clear();
+    clear_recorded_tones();
     trim().value[0] = 10;
     hold(UP, 520); // 11 on the press, 20 on the first repeat
     release(UP);
@@ -447,7 +429,7 @@ TEST_P(TrimSwitch, SetsTheEntryOnPressAndRelease) {
         EXPECT_EQ(MIXER_GetChannel(NUM_OUT_CHANNELS, APPLY_ALL), expected * 100);
         n++;
     }
-    EXPECT_TRUE(tones.empty()); // switch modes make no tones
+    EXPECT_TRUE(recorded_tones().empty()); // switch modes make no tones
 }
 
 INSTANTIATE_TEST_SUITE_P(Mixer, TrimSwitch,

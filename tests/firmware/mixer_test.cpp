@@ -14,30 +14,11 @@
 #include "firmware/config/model.h"
 #include "firmware/config/tx.h"
 #include "firmware/mixer.h"
+#include "tests/sound_front_end.h"
 
 namespace {
 
-struct Tone {
-    unsigned frequency, volume, msec;
-};
-std::vector<Tone> tones;
-unsigned last_frequency, last_volume;
-
-void record_frequency(unsigned f, unsigned v) {
-    last_frequency = f;
-    last_volume = v;
-}
-void record_start(unsigned msec, uint16_t (*)()) { tones.push_back({last_frequency, last_volume, msec}); }
-void nothing() {}
-const HostSound recorder = {
-    .init = nothing, .set_frequency = record_frequency, .start = record_start, .stop = nothing};
-uint32_t zero_ms() { return 0; }
-const HostFrontEnd test_front_end = [] {
-    HostFrontEnd f{};
-    f.now_ms = zero_ms;
-    f.sound = &recorder;
-    return f;
-}();
+const HostFrontEnd test_front_end = recorder_front_end(zero_ms);
 
 constexpr uint32_t STOCK_INPUTS = 0x7FFFF860; // sticks, HOLD and FMODE present
 
@@ -69,7 +50,7 @@ class MixerTest : public ::testing::Test {
   protected:
     void SetUp() override {
         HOST_Install(&test_front_end);
-        tones.clear();
+        reset_recorded_tones();
         CHAN_ClearState();
         for (auto &a : gui.analog)
             a = 5; // centred
@@ -278,21 +259,22 @@ TEST_F(MixerTest, BeepSoundsOnceWhenTheDestinationCrossesTheRuleValue) {
         EXPECT_EQ(dest(0), ail); // a beep rule never changes its destination
     };
     pass(-2000);
-    EXPECT_TRUE(tones.empty());
+    EXPECT_TRUE(recorded_tones().empty());
     pass(2000); // crossed 0
-    ASSERT_EQ(tones.size(), 1u);
-    EXPECT_EQ(tones[0].frequency, 3951u);
-    EXPECT_EQ(tones[0].volume, 70u);
-    EXPECT_EQ(tones[0].msec, 100u);
+    ASSERT_EQ(recorded_tones().size(), 1u);
+    const RecordedTone beep = recorded_tones()[0];
+    EXPECT_EQ(beep.frequency, 3951u);
+    EXPECT_EQ(beep.volume, 70u);
+    EXPECT_EQ(beep.msec, 100u);
     pass(2000); // 2000 away: the latch clears, but nothing was crossed
     pass(5);    // reaches the value (within 10)
-    EXPECT_EQ(tones.size(), 2u);
+    EXPECT_EQ(recorded_tones().size(), 2u);
     pass(-50); // crossing while never more than 100 away: no new tone
     pass(60);
-    EXPECT_EQ(tones.size(), 2u);
+    EXPECT_EQ(recorded_tones().size(), 2u);
     pass(500); // more than 100 away clears the latch
     pass(-500);
-    EXPECT_EQ(tones.size(), 3u);
+    EXPECT_EQ(recorded_tones().size(), 3u);
 }
 
 TEST_F(MixerTest, BeepRuleAddsNoTrim) {
