@@ -15,8 +15,8 @@ EmuGui gui;
 namespace {
 
 // Button n (1..14) is found at keymap[n - 1]; the table ends with 0.
-constexpr int keymap[] = {'A', 'Q', 'D', 'E', 'S', 'W', 'F', 'R', KEY_LEFT, KEY_RIGHT, KEY_DOWN, KEY_UP, 13,
-                          KEY_ESCAPE, 0};
+constexpr int keymap[] = {'A',      'Q',       'D',      'E',    'S', 'W',        'F', 'R',
+                          KEY_LEFT, KEY_RIGHT, KEY_DOWN, KEY_UP, 13,  KEY_ESCAPE, 0};
 
 // Which button each held key pressed, so that its release clears that button even when Shift was
 // let go first.
@@ -32,11 +32,9 @@ HeldKey held[16];
 uint32_t unseen, deferred_up;
 
 int get_button(int code, bool shift) {
-    if (shift && code > 0x60)
-        code -= 0x20;
+    if (shift && code > 0x60) code -= 0x20;
     for (int i = 0; keymap[i]; i++)
-        if (keymap[i] == code)
-            return i + 1;
+        if (keymap[i] == code) return i + 1;
     return 0;
 }
 
@@ -45,9 +43,9 @@ struct AnalogKey {
     AnalogSlot slot;
 };
 constexpr AnalogKey analog_keys[] = {
-    {'q', 'a', SLOT_LEFT_V},  {'w', 's', SLOT_LEFT_H},  {'e', 'd', SLOT_RIGHT_V},  {'r', 'f', SLOT_RIGHT_H},
-    {'t', 'g', SLOT_AUX4},    {'y', 'h', SLOT_AUX5},    {'o', 'l', SLOT_SPARE1},   {'p', ';', SLOT_SPARE2},
-    {'u', 'j', SLOT_SPARE3},  {'i', 'k', SLOT_SPARE4},
+    {'q', 'a', SLOT_LEFT_V}, {'w', 's', SLOT_LEFT_H}, {'e', 'd', SLOT_RIGHT_V}, {'r', 'f', SLOT_RIGHT_H},
+    {'t', 'g', SLOT_AUX4},   {'y', 'h', SLOT_AUX5},   {'o', 'l', SLOT_SPARE1},  {'p', ';', SLOT_SPARE2},
+    {'u', 'j', SLOT_SPARE3}, {'i', 'k', SLOT_SPARE4},
 };
 constexpr char switch_keys[NUM_SWITCH_KEYS] = {'z', 'x', 'c', 'v', 'b', 'n', 'm', ','};
 
@@ -60,8 +58,7 @@ void control_action(int key) {
             pos--;
     }
     for (int i = 0; i < NUM_SWITCH_KEYS; i++)
-        if (key == switch_keys[i])
-            gui.switch_count[i] = (gui.switch_count[i] + 1) % 6;
+        if (key == switch_keys[i]) gui.switch_count[i] = (gui.switch_count[i] + 1) % 6;
 }
 
 void remember(int key, int button) {
@@ -95,7 +92,7 @@ struct ExtSwitch {
 };
 constexpr ExtSwitch ext_switches[] = {
     {11, 1, bits(11, 13), TWO_POS_A},  {14, 2, bits(11, 16), 0x7FB6C000}, {17, 3, bits(11, 19), 0x7FB60000},
-    {20, 4, bits(11, 22), 0x7FB00000}, {23, 5, 0, bits(23, 30)},         {25, 6, 0, bits(25, 30)},
+    {20, 4, bits(11, 22), 0x7FB00000}, {23, 5, 0, bits(23, 30)},          {25, 6, 0, bits(25, 30)},
     {27, 7, 0, bits(27, 30)},          {29, 8, 0, bits(29, 30)},
 };
 
@@ -103,7 +100,8 @@ bool read_stock_switch(int input, int32_t *value) {
     struct StockSwitch {
         int first_input, counter, positions;
     };
-    static constexpr StockSwitch stock[] = {{7, 1, 2}, {9, 2, 2}, {11, 3, 3}, {14, 4, 3}, {27, 5, 2}, {29, 6, 2}};
+    static constexpr StockSwitch stock[] = {{7, 1, 2},  {9, 2, 2},  {11, 3, 3},
+                                            {14, 4, 3}, {27, 5, 2}, {29, 6, 2}};
     for (const auto &s : stock)
         if (input >= s.first_input && input < s.first_input + s.positions) {
             *value = switch_pos(s.counter, s.positions, input - s.first_input);
@@ -123,8 +121,7 @@ bool read_extended_switch(int input, uint32_t mask, int32_t *value) {
             *value = switch_pos(s.counter, 3, k);
             return true;
         }
-        if (s.mask3 && !(mask & s.mask3))
-            continue; // three positions, but not this input
+        if (s.mask3 && !(mask & s.mask3)) continue; // three positions, but not this input
         if (!(mask & s.mask2) && k >= 0 && k < 2) {
             *value = switch_pos(s.counter, 2, k);
             return true;
@@ -140,21 +137,19 @@ struct SwitchWord {
     uint32_t clear, set;
 };
 constexpr SwitchWord switch_words[] = {
-    {"3x4", bits(11, 22), 0},   {"3x3", bits(11, 19), 0},   {"3x2", bits(11, 16), 0}, {"3x1", bits(11, 13), 0},
-    {"2x8", TWO_POS_A, 0},      {"2x7", 0x7FB6C000, 0},     {"2x6", 0x7FB60000, 0},   {"2x5", 0x7FB00000, 0},
-    {"2x4", bits(23, 30), 0},   {"2x3", bits(25, 30), 0},   {"2x2", bits(27, 30), 0}, {"2x1", bits(29, 30), 0},
-    {"potx2", bits(5, 6), 0},   {"potx1", bits(5, 5), 0},   {"nostock", 0, HOLD_FMODE_BITS},
+    {"3x4", bits(11, 22), 0}, {"3x3", bits(11, 19), 0}, {"3x2", bits(11, 16), 0},
+    {"3x1", bits(11, 13), 0}, {"2x8", TWO_POS_A, 0},    {"2x7", 0x7FB6C000, 0},
+    {"2x6", 0x7FB60000, 0},   {"2x5", 0x7FB00000, 0},   {"2x4", bits(23, 30), 0},
+    {"2x3", bits(25, 30), 0}, {"2x2", bits(27, 30), 0}, {"2x1", bits(29, 30), 0},
+    {"potx2", bits(5, 6), 0}, {"potx1", bits(5, 5), 0}, {"nostock", 0, HOLD_FMODE_BITS},
 };
 constexpr uint32_t DEFAULT_IGNORED_INPUTS = 0x7FFFF860;
 
-
 } // namespace
-
 
 void KEYS_Down(const char *text, int key, bool shift) {
     int button = text && text[0] ? get_button((unsigned char)text[0], shift) : 0;
-    if (!button)
-        button = get_button(key, shift);
+    if (!button) button = get_button(key, shift);
     if (button) {
         gui.buttons |= 1u << (button - 1);
         unseen |= 1u << (button - 1);
@@ -172,8 +167,7 @@ void KEYS_Down(const char *text, int key, bool shift) {
 void KEYS_Up(int key, bool shift) {
     uint32_t up = 0;
     const int button = get_button(key, shift);
-    if (button)
-        up |= 1u << (button - 1);
+    if (button) up |= 1u << (button - 1);
     for (auto &h : held)
         if (h.key == key && h.key) {
             up |= 1u << (h.button - 1);
@@ -224,19 +218,25 @@ int32_t CHAN_ReadInput(int input) {
     const uint32_t mask = Transmitter.ignored_inputs;
     int32_t value;
     if (!(mask & HOLD_FMODE_BITS)) {
-        if (read_stock_switch(input, &value))
-            return value;
+        if (read_stock_switch(input, &value)) return value;
     } else if (read_extended_switch(input, mask, &value)) {
         return value;
     }
     switch (input) {
-    case 1: return analog_value(SLOT_RIGHT_H);
-    case 2: return analog_value(SLOT_LEFT_V);
-    case 3: return analog_value(SLOT_RIGHT_V);
-    case 4: return analog_value(SLOT_LEFT_H);
-    case 5: return (mask & bits(5, 5)) ? 0 : analog_value(SLOT_AUX4);
-    case 6: return (mask & bits(5, 6)) ? 0 : analog_value(SLOT_AUX5);
-    default: return 0;
+    case 1:
+        return analog_value(SLOT_RIGHT_H);
+    case 2:
+        return analog_value(SLOT_LEFT_V);
+    case 3:
+        return analog_value(SLOT_RIGHT_V);
+    case 4:
+        return analog_value(SLOT_LEFT_H);
+    case 5:
+        return (mask & bits(5, 5)) ? 0 : analog_value(SLOT_AUX4);
+    case 6:
+        return (mask & bits(5, 6)) ? 0 : analog_value(SLOT_AUX5);
+    default:
+        return 0;
     }
 }
 

@@ -23,8 +23,7 @@ constexpr uint32_t MEDIUM_PERIOD_MS = 5;
 constexpr uint32_t LOW_PERIOD_MS = 100;
 
 void armed() {
-    if (front_end->timer_armed)
-        front_end->timer_armed();
+    if (front_end->timer_armed) front_end->timer_armed();
 }
 } // namespace
 
@@ -40,8 +39,7 @@ void HOST_SaveFailed(const char *path, const char *reason) {
     fflush(stdout);
     fprintf(stderr, "cannot save %s: %s\n", path, reason);
     fflush(stderr);
-    if (front_end && front_end->save_failed)
-        front_end->save_failed(path, reason);
+    if (front_end && front_end->save_failed) front_end->save_failed(path, reason);
 }
 
 void HOST_ReportError(const char *message) {
@@ -117,8 +115,7 @@ void ALARMhandler() {
     const uint8_t enabled = timer_enable;
     if (timer_callback && (enabled & (1 << TIMER_PROTOCOL)) && CLOCK_getms() >= msec_cbtime[TIMER_PROTOCOL]) {
         const uint16_t next = timer_callback();
-        if (next)
-            msec_cbtime[TIMER_PROTOCOL] = msec_cbtime[TIMER_PROTOCOL] + next;
+        if (next) msec_cbtime[TIMER_PROTOCOL] = msec_cbtime[TIMER_PROTOCOL] + next;
     }
     if ((timer_enable & (1 << TIMER_MEDIUM)) && CLOCK_getms() >= msec_cbtime[TIMER_MEDIUM]) {
         medium_priority_cb();
@@ -137,15 +134,12 @@ bool CLOCK_NextDeadline(uint32_t *deadline) {
     uint32_t best = 0;
     const uint32_t now = CLOCK_getms();
     for (int i = 0; i < 3; i++) {
-        if (!(enabled & (1 << i)) || (i == TIMER_PROTOCOL && !timer_callback))
-            continue;
+        if (!(enabled & (1 << i)) || (i == TIMER_PROTOCOL && !timer_callback)) continue;
         // Deadlines already passed count as due now.
         const uint32_t d = msec_cbtime[i] <= now ? now : msec_cbtime[i];
-        if (!any || d < best)
-            best = d;
+        if (!any || d < best) best = d;
         any = true;
     }
-    if (any)
-        *deadline = best;
+    if (any) *deadline = best;
     return any;
 }

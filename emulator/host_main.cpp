@@ -18,30 +18,27 @@
 
 namespace {
 
-const char usage[] =
-    "Usage: emu_voza7d [OPTION]...\n"
-    "Emulates the DIVA-7r-256-Eve transmitter firmware on the desktop.\n"
-    "\n"
-    "  --root DIR      start directory; the file tree filesystem/voza7d-256 below it is\n"
-    "                  entered at start-up (default: the current directory)\n"
-    "  --headless      run without a window on an emulated clock, driven by a script\n"
-    "  --script FILE   with --headless: the script to run ('-' or none: standard input)\n"
-    "  --rf-log FILE   write every radio event (see 'rf') to FILE, also in the window\n"
-    "  --rx-script FILE  packets the radio chips receive, one 'MS CHIP HEX' per line:\n"
-    "                  each is queued for CHIP at emulated millisecond MS (see 'rxq')\n"
-    "  --help          show this help and exit\n"
-    "  --version       show the firmware version and exit\n"
-    "\n"
-    "Script commands (one per line; '#' starts a comment line):\n";
+const char usage[] = "Usage: emu_voza7d [OPTION]...\n"
+                     "Emulates the DIVA-7r-256-Eve transmitter firmware on the desktop.\n"
+                     "\n"
+                     "  --root DIR      start directory; the file tree filesystem/voza7d-256 below it is\n"
+                     "                  entered at start-up (default: the current directory)\n"
+                     "  --headless      run without a window on an emulated clock, driven by a script\n"
+                     "  --script FILE   with --headless: the script to run ('-' or none: standard input)\n"
+                     "  --rf-log FILE   write every radio event (see 'rf') to FILE, also in the window\n"
+                     "  --rx-script FILE  packets the radio chips receive, one 'MS CHIP HEX' per line:\n"
+                     "                  each is queued for CHIP at emulated millisecond MS (see 'rxq')\n"
+                     "  --help          show this help and exit\n"
+                     "  --version       show the firmware version and exit\n"
+                     "\n"
+                     "Script commands (one per line; '#' starts a comment line):\n";
 // After the script commands.
-const char usage_keys[] =
-    "Keys K: a printable character (Q is Shift+q), or Left, Right, Up, Down, Return,\n"
-    "Escape, BackSpace, each optionally prefixed Shift+.\n";
+const char usage_keys[] = "Keys K: a printable character (Q is Shift+q), or Left, Right, Up, Down, Return,\n"
+                          "Escape, BackSpace, each optionally prefixed Shift+.\n";
 
 [[noreturn]] void fail(int status, const std::string &message) {
     fprintf(stderr, "emu_voza7d: %s\n", message.c_str());
-    if (status == 2)
-        fprintf(stderr, "Try 'emu_voza7d --help' for more information.\n");
+    if (status == 2) fprintf(stderr, "Try 'emu_voza7d --help' for more information.\n");
     exit(status);
 }
 
@@ -56,8 +53,7 @@ int main(int argc, char **argv) {
     for (int i = 1; i < argc; i++) {
         const std::string a = argv[i];
         auto value = [&]() -> const char * {
-            if (i + 1 >= argc)
-                fail(2, "option '" + a + "' needs a value");
+            if (i + 1 >= argc) fail(2, "option '" + a + "' needs a value");
             return argv[++i];
         };
         if (a == "--help" || a == "-h") {
@@ -82,8 +78,7 @@ int main(int argc, char **argv) {
             fail(2, "unknown option '" + a + "'");
         }
     }
-    if (script_path && !headless)
-        fail(2, "--script needs --headless");
+    if (script_path && !headless) fail(2, "--script needs --headless");
 
     char launch_dir[PATH_MAX];
     if (!getcwd(launch_dir, sizeof launch_dir))
@@ -99,9 +94,11 @@ int main(int argc, char **argv) {
     } else {
         const char *display;
         if (!WINDOW_DisplayAvailable(&display))
-            fail(1, *display ? std::string("cannot open the display '") + display +
-                                   "'; use --headless to run without a window"
-                             : std::string("no display (DISPLAY is not set); use --headless to run without a window"));
+            fail(1, *display
+                        ? std::string("cannot open the display '") + display +
+                              "'; use --headless to run without a window"
+                        : std::string(
+                              "no display (DISPLAY is not set); use --headless to run without a window"));
     }
 
     // The radio event log is named relative to the start directory, like the script.
@@ -112,19 +109,21 @@ int main(int argc, char **argv) {
     // The receive script too, read whole before the firmware starts.
     if (rx_script_path) {
         FILE *f = fopen(rx_script_path, "r");
-        if (!f) fail(1, std::string("cannot open the receive script '") + rx_script_path + "': " + strerror(errno));
+        if (!f)
+            fail(1,
+                 std::string("cannot open the receive script '") + rx_script_path + "': " + strerror(errno));
         std::string why;
         const bool ok = RECEIVER_LoadScript(f, &why);
         fclose(f);
         if (!ok) fail(2, std::string("receive script '") + rx_script_path + "' " + why);
     }
 
-    if (root && chdir(root) != 0)
-        fail(1, std::string("cannot enter '") + root + "': " + strerror(errno));
+    if (root && chdir(root) != 0) fail(1, std::string("cannot enter '") + root + "': " + strerror(errno));
     struct stat st;
     if (stat("filesystem/voza7d-256", &st) != 0 || !S_ISDIR(st.st_mode))
-        fprintf(stderr, "emu_voza7d: no file tree filesystem/voza7d-256 in '%s'; the transmitter starts in USB mode "
-                        "(press \\ to switch off)\n",
+        fprintf(stderr,
+                "emu_voza7d: no file tree filesystem/voza7d-256 in '%s'; the transmitter starts in USB mode "
+                "(press \\ to switch off)\n",
                 root ? root : ".");
 
     RADIO_HostStart(headless, rf_log, rf_log_path);

@@ -1,8 +1,8 @@
 // The desktop's radio hardware and its RF capture. Behind the SPI bus sit the chip models of
 // chips.h, which answer as the chips' data sheets give (a test may install a responder instead);
 // with no chip selected a transfer returns the byte it sends. Every chip reset finds its chip
-// unless a test says otherwise, and the module switch accepts every configuration. What the capture sees is the
-// firmware's side of it: every SPI transaction per chip select (the bytes sent between select and
+// unless a test says otherwise, and the module switch accepts every configuration. What the capture sees is
+// the firmware's side of it: every SPI transaction per chip select (the bytes sent between select and
 // deselect, stamped with the emulated time in ms), every module switch configuration, and the
 // radio events a decoder per chip reads from the transactions, one text line each:
 //

@@ -53,7 +53,8 @@ bool parse_hex(const std::string &hex, uint8_t *out, size_t *length, std::string
 bool fits(int chip, size_t length, std::string *error) {
     const size_t max = CHIPS_MaxReceived(chip);
     if (length > max) {
-        *error = std::string("the ") + CHIP_NAMES[chip] + " receives at most " + std::to_string(max) + " bytes";
+        *error =
+            std::string("the ") + CHIP_NAMES[chip] + " receives at most " + std::to_string(max) + " bytes";
         return false;
     }
     return true;
@@ -72,8 +73,8 @@ bool RECEIVER_Queue(int chip, const std::string &hex, std::string *error) {
     size_t length = 0;
     if (!parse_hex(hex, bytes, &length, error) || !fits(chip, length, error)) return false;
     if (!CHIPS_QueueReceived(chip, bytes, length)) {
-        *error = std::string("the ") + CHIP_NAMES[chip] + " queue is full (" + std::to_string(CHIPS_QUEUE_DEPTH) +
-                 " packets)";
+        *error = std::string("the ") + CHIP_NAMES[chip] + " queue is full (" +
+                 std::to_string(CHIPS_QUEUE_DEPTH) + " packets)";
         return false;
     }
     return true;
@@ -113,7 +114,8 @@ bool RECEIVER_LoadScript(FILE *file, std::string *error) {
         }
         char *stop = nullptr;
         const unsigned long long ms = strtoull(words[0].c_str(), &stop, 10);
-        if (words[0].empty() || !isdigit(static_cast<unsigned char>(words[0][0])) || *stop || ms > UINT32_MAX) {
+        if (words[0].empty() || !isdigit(static_cast<unsigned char>(words[0][0])) || *stop ||
+            ms > UINT32_MAX) {
             *error = where + "the time is a number of milliseconds";
             return false;
         }

@@ -83,8 +83,7 @@ void EventLoop() {
 
 void firmware_main() {
     Init();
-    if (PWR_CheckPowerSwitch())
-        PWR_Shutdown();
+    if (PWR_CheckPowerSwitch()) PWR_Shutdown();
     LCD_Clear(0);
 
     if ((ScanButtons() & BUTTON_ENTER_MASK) || !FS_Mount()) {
@@ -119,8 +118,7 @@ void firmware_main() {
     GUI_DrawScreen();
 
     for (;;) {
-        if (priority_ready)
-            EventLoop();
+        if (priority_ready) EventLoop();
         PWR_Sleep();
     }
 }

@@ -37,7 +37,7 @@ struct TelemetryGps {
 struct TelemetryRecord {
     TelemetryGps gps;
     int32_t value[TELEM_NUM_VALUES];
-    uint16_t capabilities; // bit 0 DSM layout, bit 1 FrSky layout, neither ZARO
+    uint16_t capabilities;                // bit 0 DSM layout, bit 1 FrSky layout, neither ZARO
     uint32_t updated[TELEM_UPDATE_WORDS]; // bit n: value id n was written since the last latch
 };
 extern TelemetryRecord Telemetry;

@@ -97,8 +97,12 @@ bool parse_key(const std::string &word, Key *key) {
         int code;
     };
     static const Named named[] = {
-        {"Left", 0, KEY_LEFT},           {"Right", 0, KEY_RIGHT},     {"Up", 0, KEY_UP},
-        {"Down", 0, KEY_DOWN},           {"Return", '\r', KEY_RETURN}, {"Escape", '\x1b', KEY_ESCAPE},
+        {"Left", 0, KEY_LEFT},
+        {"Right", 0, KEY_RIGHT},
+        {"Up", 0, KEY_UP},
+        {"Down", 0, KEY_DOWN},
+        {"Return", '\r', KEY_RETURN},
+        {"Escape", '\x1b', KEY_ESCAPE},
         {"BackSpace", '\b', KEY_BACKSPACE},
     };
     for (const auto &n : named)
@@ -106,8 +110,7 @@ bool parse_key(const std::string &word, Key *key) {
             *key = make_key(n.text, n.code, shift);
             return true;
         }
-    if (name.size() != 1 || name[0] < 0x21 || name[0] > 0x7e)
-        return false;
+    if (name.size() != 1 || name[0] < 0x21 || name[0] > 0x7e) return false;
     char c = name[0];
     if (c >= 'A' && c <= 'Z')
         *key = make_key(c, c + 0x20, true);
@@ -128,8 +131,7 @@ long parse_number(const std::string &word, long lo, long hi, const char *what) {
 }
 
 std::string resolve(const std::string &path) {
-    if (path.empty() || path[0] == '/' || base_dir.empty())
-        return path;
+    if (path.empty() || path[0] == '/' || base_dir.empty()) return path;
     return base_dir + "/" + path;
 }
 
@@ -158,8 +160,7 @@ std::string quote(const std::string &text) {
         }
     }
     out += '\'';
-    if (text.size() > QUOTE_LIMIT)
-        out += "...";
+    if (text.size() > QUOTE_LIMIT) out += "...";
     return out;
 }
 
@@ -174,8 +175,7 @@ bool blank(int c) { return c == ' ' || c == '\t' || c == '\r'; }
 bool read_words(std::vector<std::string> &words) {
     std::string line;
     for (;;) {
-        if (!script)
-            return false;
+        if (!script) return false;
         line.clear();
         bool comment = false, leading = true, any = false;
         int c;
@@ -184,29 +184,23 @@ bool read_words(std::vector<std::string> &words) {
                 any = true;
                 line_no++;
             }
-            if (c == '\n')
-                break;
-            if (comment)
-                continue;
+            if (c == '\n') break;
+            if (comment) continue;
             if (leading && c == '#') {
                 comment = true;
                 continue;
             }
             leading = leading && blank(c);
             if (line.size() == LINE_LIMIT) {
-                if (line.find('\0') != std::string::npos)
-                    script_error("NUL byte in the line " + quote(line));
-                script_error("line too long (more than " + std::to_string(LINE_LIMIT) + " characters): " +
-                             quote(line));
+                if (line.find('\0') != std::string::npos) script_error("NUL byte in the line " + quote(line));
+                script_error("line too long (more than " + std::to_string(LINE_LIMIT) +
+                             " characters): " + quote(line));
             }
             line.push_back(static_cast<char>(c));
         }
-        if (!any)
-            return false;
-        if (comment)
-            continue;
-        if (line.find('\0') != std::string::npos)
-            script_error("NUL byte in the line " + quote(line));
+        if (!any) return false;
+        if (comment) continue;
+        if (line.find('\0') != std::string::npos) script_error("NUL byte in the line " + quote(line));
         words.clear();
         for (size_t i = 0; i < line.size();) {
             while (i < line.size() && blank(line[i]))
@@ -214,11 +208,9 @@ bool read_words(std::vector<std::string> &words) {
             const size_t from = i;
             while (i < line.size() && !blank(line[i]))
                 i++;
-            if (i > from)
-                words.emplace_back(line, from, i - from);
+            if (i > from) words.emplace_back(line, from, i - from);
         }
-        if (!words.empty())
-            return true;
+        if (!words.empty()) return true;
     }
 }
 
@@ -228,8 +220,7 @@ using Words = std::vector<std::string>;
 
 Key want_key(const std::string &word) {
     Key k;
-    if (!parse_key(word, &k))
-        script_error("unknown key " + quote(word));
+    if (!parse_key(word, &k)) script_error("unknown key " + quote(word));
     return k;
 }
 
@@ -267,8 +258,7 @@ void run_png(const Words &w) {
 }
 
 void run_close(const Words &w) {
-    if (w[1] != "save" && w[1] != "exit")
-        script_error("'close' takes 'save' or 'exit', not " + quote(w[1]));
+    if (w[1] != "save" && w[1] != "exit") script_error("'close' takes 'save' or 'exit', not " + quote(w[1]));
     fflush(stdout);
     EMU_Close(w[1] == "save");
 }
@@ -279,15 +269,13 @@ void run_tones(const Words &) { SOUND_PrintTones(stdout); }
 
 void run_rxq(const Words &w) {
     const int chip = RECEIVER_ChipByName(w[1]);
-    if (chip < 0)
-        script_error("unknown chip " + quote(w[1]) + " (CYRF6936, A7105, CC2500, NRF24L01)");
+    if (chip < 0) script_error("unknown chip " + quote(w[1]) + " (CYRF6936, A7105, CC2500, NRF24L01)");
     if (w[2] == "clear") {
         CHIPS_ClearQueue(chip);
         return;
     }
     std::string why;
-    if (!RECEIVER_Queue(chip, w[2], &why))
-        script_error("cannot queue " + quote(w[2]) + ": " + why);
+    if (!RECEIVER_Queue(chip, w[2], &why)) script_error("cannot queue " + quote(w[2]) + ": " + why);
 }
 
 // Every script command. A command that takes time queues its actions on the emulated timeline
@@ -322,8 +310,7 @@ const HeadlessCommand commands[] = {
 
 const HeadlessCommand *find_command(const std::string &name) {
     for (const auto &c : commands)
-        if (name == c.name)
-            return &c;
+        if (name == c.name) return &c;
     return nullptr;
 }
 
@@ -351,21 +338,18 @@ Next next_command(bool poll) {
             have_peeked = true;
             return Next::DEFERRED;
         }
-        if (!c)
-            script_error("unknown command " + quote(w[0]));
+        if (!c) script_error("unknown command " + quote(w[0]));
         const size_t n = w.size() - 1;
         if (n < c->min_args || n > c->max_args)
             script_error("'" + w[0] + "' takes " +
-                         (c->min_args == c->max_args ? std::to_string(c->min_args)
-                                                     : std::to_string(c->min_args) + " or " +
-                                                           std::to_string(c->max_args)) +
+                         (c->min_args == c->max_args
+                              ? std::to_string(c->min_args)
+                              : std::to_string(c->min_args) + " or " + std::to_string(c->max_args)) +
                          " argument" + (c->max_args == 1 ? "" : "s"));
         c->run(w);
-        if (c->takes_time)
-            return Next::QUEUED;
+        if (c->takes_time) return Next::QUEUED;
     }
-    if (script && ferror(script))
-        script_error(std::string("cannot read the script: ") + strerror(errno));
+    if (script && ferror(script)) script_error(std::string("cannot read the script: ") + strerror(errno));
     return Next::END;
 }
 
@@ -381,8 +365,7 @@ bool hl_start_timer() {
 // firmware is not drawing here and its screen is finished: a command that an input poll had to
 // keep runs now, so that no command waits for a sleep that may never come.
 void hl_idle() {
-    if (have_peeked && !wait_left && actions.empty() && next_command(false) == Next::END)
-        finish(0);
+    if (have_peeked && !wait_left && actions.empty() && next_command(false) == Next::END) finish(0);
     HEADLESS_Tick();
 }
 
@@ -405,8 +388,7 @@ bool take_action() {
         return false;
     case Action::PRESS:
         // One press: down, 30 ms, up, 30 ms; then the presses left.
-        if (a.ms > 1)
-            actions.push_front({Action::PRESS, a.key, a.ms - 1});
+        if (a.ms > 1) actions.push_front({Action::PRESS, a.key, a.ms - 1});
         actions.push_front({Action::WAIT, {}, KEY_HOLD_MS});
         actions.push_front({Action::UP, a.key, 0});
         actions.push_front({Action::WAIT, {}, KEY_HOLD_MS});
@@ -432,17 +414,14 @@ void hl_sleep() {
         if (wait_left) {
             HEADLESS_Tick();
             slept++;
-            if (priority_ready || slept >= SLEEP_MAX_MS)
-                return;
+            if (priority_ready || slept >= SLEEP_MAX_MS) return;
             continue;
         }
         if (!actions.empty()) {
-            if (take_action())
-                return;
+            if (take_action()) return;
             continue;
         }
-        if (next_command(false) == Next::END)
-            finish(0);
+        if (next_command(false) == Next::END) finish(0);
     }
 }
 
@@ -451,18 +430,15 @@ void hl_sleep() {
 // At the end of the script the run ends here too, so that a loop waiting for a key that never
 // comes does not run for ever.
 void hl_poll() {
-    if (!script_started)
-        return;
+    if (!script_started) return;
     while (!wait_left) {
         if (!actions.empty()) {
             take_action();
             continue;
         }
         const Next next = next_command(true);
-        if (next == Next::END)
-            finish(0);
-        if (next == Next::DEFERRED)
-            return;
+        if (next == Next::END) finish(0);
+        if (next == Next::DEFERRED) return;
     }
 }
 
@@ -505,8 +481,7 @@ void HEADLESS_Install(FILE *script_file, const char *dir) {
 
 void HEADLESS_Tick() {
     now_ms++;
-    if (wait_left)
-        wait_left--; // the script's waits count emulated time, also while the firmware busy-waits
+    if (wait_left) wait_left--; // the script's waits count emulated time, also while the firmware busy-waits
     SOUND_RecordTick(now_ms);
     // Time that passes inside the interrupt work (a protocol callback's _usleep) only moves the
     // clock: the interrupt does not interrupt itself, and the deadlines catch up afterwards.

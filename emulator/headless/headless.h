@@ -1,5 +1,5 @@
-// The headless front end: no window, sound recorded instead of played, a virtual clock that advances in 1 ms steps only
-// while the firmware idles, and a script of commands that stands in for the user.
+// The headless front end: no window, sound recorded instead of played, a virtual clock that advances in 1 ms
+// steps only while the firmware idles, and a script of commands that stands in for the user.
 #pragma once
 
 #include <cstdint>

@@ -11,8 +11,7 @@
 namespace {
 bool write_file(FILE *f, const uint8_t *rgb, unsigned width, unsigned height) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (!png)
-        return false;
+    if (!png) return false;
     png_infop info = png_create_info_struct(png);
     if (!info || setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, info ? &info : nullptr);
@@ -46,8 +45,7 @@ bool PNG_WriteRGB(const char *path, const uint8_t *rgb, unsigned width, unsigned
     bool ok = write_file(f, rgb, width, height);
     ok = ok && fflush(f) == 0 && fsync(fd) == 0;
     ok = (fclose(f) == 0) && ok;
-    if (ok && rename(tmp.c_str(), path) == 0)
-        return true;
+    if (ok && rename(tmp.c_str(), path) == 0) return true;
     unlink(tmp.c_str());
     return false;
 }

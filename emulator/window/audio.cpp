@@ -131,10 +131,12 @@ void pa_stop() { close_stream(); }
 
 } // namespace
 
-const HostSound SOUND_PortAudio = {.init = pa_init, .set_frequency = pa_set_frequency, .start = pa_start, .stop = pa_stop};
+const HostSound SOUND_PortAudio = {
+    .init = pa_init, .set_frequency = pa_set_frequency, .start = pa_start, .stop = pa_stop};
 
 int paCallback(const void *, void *output, unsigned long frames, const PaStreamCallbackTimeInfo *,
                PaStreamCallbackFlags, void *user) {
-    return SOUND_Generate(static_cast<float *>(output), frames, reinterpret_cast<uint16_t (*)()>(user)) ? paContinue
-                                                                                                         : paComplete;
+    return SOUND_Generate(static_cast<float *>(output), frames, reinterpret_cast<uint16_t (*)()>(user))
+               ? paContinue
+               : paComplete;
 }

@@ -107,19 +107,16 @@ int32_t shown_channel[NUM_CHANNEL_READOUTS];
 bool shown_valid;
 
 void set_if_changed(Fl_Output *field, int32_t value, int32_t *shown) {
-    if (shown_valid && *shown == value)
-        return;
+    if (shown_valid && *shown == value) return;
     *shown = value;
     char text[32];
     snprintf(text, sizeof text, "%6.2f%%", value * 100.0 / 10000.0);
     const char *old = field->value();
-    if (!old || strcmp(old, text) != 0)
-        field->value(text);
+    if (!old || strcmp(old, text) != 0) field->value(text);
 }
 
 void refresh_readouts(void *) {
-    if (!gui.input_fields[0])
-        return;
+    if (!gui.input_fields[0]) return;
     const FirmwareSection section;
     for (int i = 0; i < NUM_INPUTS; i++)
         set_if_changed(static_cast<Fl_Output *>(gui.input_fields[i]), CHAN_ReadInput(i + 1), &shown_input[i]);
@@ -198,8 +195,7 @@ void fl_poll() { Fl::check(); }
 void fl_idle() { RTCLOCK_Usleep(100); }
 
 void fl_lcd_repaint() {
-    if (image)
-        image->redraw();
+    if (image) image->redraw();
 }
 
 // A file could not be saved: a modal message box names it and the reason. It runs on the firmware
@@ -240,11 +236,9 @@ const HostFrontEnd window_front_end = {
 bool WINDOW_DisplayAvailable(const char **name) {
     const char *env = getenv("DISPLAY");
     *name = env ? env : "";
-    if (!env || !*env)
-        return false;
+    if (!env || !*env) return false;
     Display *d = XOpenDisplay(nullptr);
-    if (!d)
-        return false;
+    if (!d) return false;
     XCloseDisplay(d);
     return true;
 }

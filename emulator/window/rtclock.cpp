@@ -50,10 +50,8 @@ void write_all(int fd, const void *data, size_t len) {
     const char *p = static_cast<const char *>(data);
     while (len) {
         const ssize_t n = write(fd, p, len);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
         p += n;
         len -= n;
     }
@@ -68,8 +66,7 @@ void read_one(int fd) {
 // Runs on the firmware thread, at whatever instruction it was interrupted. Only async-signal-safe
 // calls; stray signals (wrong thread, no halt requested) are ignored so the handshake stays intact.
 void on_halt_signal(int, siginfo_t *, void *) {
-    if (!pthread_equal(pthread_self(), firmware_thread) || !halt_requested)
-        return;
+    if (!pthread_equal(pthread_self(), firmware_thread) || !halt_requested) return;
     const int saved = errno;
     write_all(halted_pipe[1], "h", 1);
     read_one(resume_pipe[0]);
@@ -100,8 +97,7 @@ void run_expiry() {
         // (long presses); otherwise it sleeps on, and a key event wakes it anyway.
         const bool wake = (priority_ready & 2) || gui.buttons;
         fw_state.store(FW_SLEEPING);
-        if (wake)
-            pthread_kill(firmware_thread, halt_signal()); // no halt requested: just ends the wait
+        if (wake) pthread_kill(firmware_thread, halt_signal()); // no halt requested: just ends the wait
         return;
     }
     halt_requested = 1;
@@ -117,8 +113,7 @@ bool sleep_until(uint32_t target) {
     const uint64_t wake_at = base_ns + static_cast<uint64_t>(target) * 1000000u;
     for (;;) {
         const uint64_t now = mono_ns();
-        if (now >= wake_at)
-            return true;
+        if (now >= wake_at) return true;
         const uint64_t left = wake_at - now;
         timespec ts{static_cast<time_t>(left / 1000000000u), static_cast<long>(left % 1000000000u)};
         pollfd p{wake_fd, POLLIN, 0};
@@ -128,8 +123,7 @@ bool sleep_until(uint32_t target) {
             (void)!read(wake_fd, &v, sizeof v);
             return false;
         }
-        if (r < 0 && errno != EINTR)
-            return mono_ns() >= wake_at;
+        if (r < 0 && errno != EINTR) return mono_ns() >= wake_at;
     }
 }
 
@@ -139,10 +133,8 @@ void *timer_main(void *) {
     while (!stop_requested.load()) {
         uint32_t deadline;
         uint32_t target = next_expiry + IDLE_RECHECK_MS;
-        if (CLOCK_NextDeadline(&deadline))
-            target = deadline > next_expiry ? deadline : next_expiry;
-        if (!sleep_until(target) || stop_requested.load())
-            continue;
+        if (CLOCK_NextDeadline(&deadline)) target = deadline > next_expiry ? deadline : next_expiry;
+        if (!sleep_until(target) || stop_requested.load()) continue;
         const uint32_t now = RTCLOCK_Now();
         run_expiry();
         next_expiry = now + 1;
@@ -163,16 +155,14 @@ void RTCLOCK_SleepEnd() {
 }
 
 bool RTCLOCK_EnterFirmware() {
-    if (!in_sleep)
-        return false;
+    if (!in_sleep) return false;
     in_sleep = false;
     claim_running();
     return true;
 }
 
 void RTCLOCK_LeaveFirmware(bool entered) {
-    if (!entered)
-        return;
+    if (!entered) return;
     fw_state.store(FW_SLEEPING);
     in_sleep = true;
 }
@@ -182,18 +172,15 @@ uint32_t RTCLOCK_Now() { return static_cast<uint32_t>((mono_ns() - base_ns) / 10
 bool RTCLOCK_Start() {
     firmware_thread = pthread_self();
     first_expiry = RTCLOCK_Now() + FIRST_EXPIRY_MS;
-    if (pipe2(halted_pipe, O_CLOEXEC) || pipe2(resume_pipe, O_CLOEXEC))
-        return false;
+    if (pipe2(halted_pipe, O_CLOEXEC) || pipe2(resume_pipe, O_CLOEXEC)) return false;
     wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (wake_fd < 0)
-        return false;
+    if (wake_fd < 0) return false;
 
     struct sigaction sa = {};
     sa.sa_sigaction = on_halt_signal;
     sa.sa_flags = SA_SIGINFO | SA_RESTART;
     sigemptyset(&sa.sa_mask);
-    if (sigaction(halt_signal(), &sa, nullptr))
-        return false;
+    if (sigaction(halt_signal(), &sa, nullptr)) return false;
 
     // The timer thread (and any thread it starts) never takes the halt signal.
     sigset_t block, old;
@@ -207,15 +194,13 @@ bool RTCLOCK_Start() {
 }
 
 void RTCLOCK_Wake() {
-    if (wake_fd < 0)
-        return;
+    if (wake_fd < 0) return;
     const uint64_t one = 1;
     (void)!write(wake_fd, &one, sizeof one);
 }
 
 void RTCLOCK_Stop() {
-    if (!timer_running)
-        return;
+    if (!timer_running) return;
     stop_requested.store(true);
     RTCLOCK_Wake();
     pthread_join(timer_thread, nullptr);

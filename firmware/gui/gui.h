@@ -52,7 +52,6 @@ struct guiObject {
     uint8_t flags;
 };
 
-
 // ---- widget records ----------------------------------------------------------------------------
 struct guiLabel {
     guiObject header;

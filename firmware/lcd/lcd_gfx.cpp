@@ -277,7 +277,8 @@ void LCD_DrawWindowedImageFromFile(uint16_t x, uint16_t y, const char *file, int
         const uint16_t sy = static_cast<uint16_t>(y + rows - 1 - row);
         bool in_step = !placed; // the streaming cursor is where the next pixel belongs
         for (unsigned col = 0; col < cols && ok;) {
-            const unsigned n = cols - col < unsigned{IMAGE_ROW_BUFFER} ? cols - col : unsigned{IMAGE_ROW_BUFFER};
+            const unsigned n =
+                cols - col < unsigned{IMAGE_ROW_BUFFER} ? cols - col : unsigned{IMAGE_ROW_BUFFER};
             if (fread(buf, 2, n, fh) != n) {
                 ok = false;
                 break;

@@ -14,8 +14,7 @@ std::vector<uint16_t> next_delay; // what the callback returns, in turn (then 0)
 
 uint16_t protocol_cb() {
     calls.push_back(CLOCK_getms());
-    if (calls.size() <= next_delay.size())
-        return next_delay[calls.size() - 1];
+    if (calls.size() <= next_delay.size()) return next_delay[calls.size() - 1];
     return 0;
 }
 

@@ -59,9 +59,12 @@ TEST_F(Controls, EveryButtonHasItsKey) {
         int button;
     };
     const Case cases[] = {
-        {"A", 'a', true, 1},     {"Q", 'q', true, 2},      {"D", 'd', true, 3},         {"E", 'e', true, 4},
-        {"S", 's', true, 5},     {"W", 'w', true, 6},      {"F", 'f', true, 7},         {"R", 'r', true, 8},
-        {"", KEY_LEFT, false, 9}, {"", KEY_RIGHT, false, 10}, {"", KEY_DOWN, false, 11}, {"", KEY_UP, false, 12},
+        {"A", 'a', true, 1},           {"Q", 'q', true, 2},
+        {"D", 'd', true, 3},           {"E", 'e', true, 4},
+        {"S", 's', true, 5},           {"W", 'w', true, 6},
+        {"F", 'f', true, 7},           {"R", 'r', true, 8},
+        {"", KEY_LEFT, false, 9},      {"", KEY_RIGHT, false, 10},
+        {"", KEY_DOWN, false, 11},     {"", KEY_UP, false, 12},
         {"\r", KEY_RETURN, false, 13}, {"\x1b", KEY_ESCAPE, false, 14},
     };
     for (const auto &c : cases) {
@@ -115,8 +118,8 @@ TEST_F(Controls, ControlKeysStepAndHoldAtTheEnds) {
         char plus, minus;
         AnalogSlot slot;
     };
-    const Case cases[] = {{'q', 'a', SLOT_LEFT_V}, {'w', 's', SLOT_LEFT_H}, {'e', 'd', SLOT_RIGHT_V},
-                          {'r', 'f', SLOT_RIGHT_H}, {'t', 'g', SLOT_AUX4}, {'y', 'h', SLOT_AUX5}};
+    const Case cases[] = {{'q', 'a', SLOT_LEFT_V},  {'w', 's', SLOT_LEFT_H}, {'e', 'd', SLOT_RIGHT_V},
+                          {'r', 'f', SLOT_RIGHT_H}, {'t', 'g', SLOT_AUX4},   {'y', 'h', SLOT_AUX5}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.plus);
         type(c.plus, 11);
@@ -274,7 +277,8 @@ TEST_F(Controls, StickCentringByMode) {
         StickMode mode;
         int right_v, left_v;
     };
-    const Case cases[] = {{MODE_1, 0, 5}, {MODE_2, 5, 0}, {MODE_3, 0, 5}, {MODE_4, 5, 0}, {StickMode(0), 5, 5}};
+    const Case cases[] = {
+        {MODE_1, 0, 5}, {MODE_2, 5, 0}, {MODE_3, 0, 5}, {MODE_4, 5, 0}, {StickMode(0), 5, 5}};
     for (const auto &c : cases) {
         for (auto &a : gui.analog)
             a = 9;
@@ -307,7 +311,8 @@ TEST_F(Controls, InputLabels) {
         int input;
         const char *label;
     };
-    const Case cases[] = {{1, "RIGHT_H"}, {4, "LEFT_H"}, {5, "AUX4"}, {10, "FMODE1"}, {13, "SW A2"}, {30, "SW H1"}};
+    const Case cases[] = {{1, "RIGHT_H"}, {4, "LEFT_H"}, {5, "AUX4"},
+                          {10, "FMODE1"}, {13, "SW A2"}, {30, "SW H1"}};
     for (const auto &c : cases) {
         char label[16];
         CHAN_InputLabel(label, c.input);

@@ -64,8 +64,7 @@ int depth, max_depth, calls;
 uint16_t sleepy_callback() {
     depth++;
     calls++;
-    if (depth > max_depth)
-        max_depth = depth;
+    if (depth > max_depth) max_depth = depth;
     _usleep(3000); // longer than the timer period
     depth--;
     return 1;

@@ -188,8 +188,10 @@ TEST_F(Buttons, AButtonLetGoWhileAnotherGoesDownStopsRepeating) {
     run(600);
     bool released = false;
     for (const auto &e : events) {
-        if (e.flags & BUTTON_RELEASE) released = true;
-        else if (released) ADD_FAILURE() << "event after the release: flags " << int(e.flags) << " at " << e.ms;
+        if (e.flags & BUTTON_RELEASE)
+            released = true;
+        else if (released)
+            ADD_FAILURE() << "event after the release: flags " << int(e.flags) << " at " << e.ms;
     }
     EXPECT_TRUE(released);
 }

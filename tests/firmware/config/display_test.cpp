@@ -48,9 +48,10 @@ TEST(DisplayFile, ColoursAreTheTopBitsOfRedGreenAndBlue) {
         const char *text;
         uint16_t rgb565;
     } cases[] = {
-        {"ff0000", 0xF800}, {"00ff00", 0x07E0},   {"0000ff", 0x001F}, {"ffffff", 0xFFFF},
-        {"000000", 0x0000}, {"808080", 0x8410},   {"123456", 0x11AA}, {"070307", 0x0000}, // below one step
-        {"FF00FF", 0xF81F}, {"0x00ff00", 0x07E0}, {"1ffffffff", 0x0000}, // beyond 32 bits: refused, not wrapped
+        {"ff0000", 0xF800}, {"00ff00", 0x07E0},   {"0000ff", 0x001F},    {"ffffff", 0xFFFF},
+        {"000000", 0x0000}, {"808080", 0x8410},   {"123456", 0x11AA},    {"070307", 0x0000}, // below one step
+        {"FF00FF", 0xF81F}, {"0x00ff00", 0x07E0}, {"1ffffffff", 0x0000}, // beyond 32 bits: refused, not
+                                                                         // wrapped
     };
     for (const auto &c : cases) {
         ASSERT_EQ(read_display(std::string("[font:small]\nbg_color=") + c.text + "\n"), 0);

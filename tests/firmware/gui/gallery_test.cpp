@@ -21,11 +21,10 @@ TEST_F(Gallery, LabelBoxStyles) {
     struct Style {
         LabelStyle style;
         const char *text;
-    } styles[] = {
-        {LABEL_NO_BOX, "none"},           {LABEL_CENTER, "center"},       {LABEL_FILL, "fill"},
-        {LABEL_OUTLINE, "outline"}, {LABEL_UNDERLINE, "underline"}, {LABEL_SQUAREBOX, "square"},
-        {LABEL_INVERTED, "inverted"},     {LABEL_LEFT, "left"},           {LABEL_RIGHT, "right"},
-        {LABEL_BOX, "box"},          {LABEL_BRACKET, "bracket"}};
+    } styles[] = {{LABEL_NO_BOX, "none"},       {LABEL_CENTER, "center"},       {LABEL_FILL, "fill"},
+                  {LABEL_OUTLINE, "outline"},   {LABEL_UNDERLINE, "underline"}, {LABEL_SQUAREBOX, "square"},
+                  {LABEL_INVERTED, "inverted"}, {LABEL_LEFT, "left"},           {LABEL_RIGHT, "right"},
+                  {LABEL_BOX, "box"},           {LABEL_BRACKET, "bracket"}};
     guiLabel labels[12];
     int i = 0;
     for (const auto &s : styles) {
@@ -45,8 +44,7 @@ TEST_F(Gallery, LabelBoxStyles) {
 
 TEST_F(Gallery, SelectedLabelStyles) {
     // Left: each style drawn selected; right: the same unselected.
-    const LabelStyle styles[] = {LABEL_NO_BOX, LABEL_SQUAREBOX, LABEL_BOX, LABEL_BRACKET,
-                                 LABEL_UNDERLINE};
+    const LabelStyle styles[] = {LABEL_NO_BOX, LABEL_SQUAREBOX, LABEL_BOX, LABEL_BRACKET, LABEL_UNDERLINE};
     int row = 0;
     for (LabelStyle s : styles) {
         LabelDesc d = style(s);

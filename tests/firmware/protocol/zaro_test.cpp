@@ -385,7 +385,8 @@ TEST_F(Zaro, RepliesInTheWindowReachTheTelemetryStore) {
 // work, received by the first window after it.
 TEST_F(Zaro, AScriptedReplyIsQueuedAtItsTimeAndReceived) {
     Model.fixed_id = 0x00654321;
-    const uint8_t reply[16] = {0x33, '4', '5', '3', '0', '.', '5', '0', '0', '0', 'S', 0, 0, 0x21, 0x43, 0x65};
+    const uint8_t reply[16] = {0x33, '4', '5', '3', '0', '.',  '5',  '0',
+                               '0',  '0', 'S', 0,   0,   0x21, 0x43, 0x65};
     char hex[40] = {};
     for (int i = 0; i < 16; i++)
         snprintf(hex + 2 * i, 3, "%02x", i ? reply[i] ^ MFG[(i - 1) % 4] : reply[0]);

@@ -15,7 +15,9 @@ TEST_F(Cc2500, OperationsClockOutTheirRegisterSequences) {
     uint8_t buf[4];
     const SpiCase cases[] = {
         {"write register", [] { CC2500_WriteReg(0x0A, 0x05); }, {"CC2500 0a05"}},
-        {"read register", [] { EXPECT_EQ(CC2500_ReadReg(0x0E), 0xC4) << "FREQ1's power-on value"; }, {"CC2500 8e00"}},
+        {"read register",
+         [] { EXPECT_EQ(CC2500_ReadReg(0x0E), 0xC4) << "FREQ1's power-on value"; },
+         {"CC2500 8e00"}},
         {"strobe", [] { CC2500_Strobe(0x36); }, {"CC2500 36"}},
         {"burst write", [] { CC2500_WriteRegisterMulti(0x04, DATA, 2); }, {"CC2500 44aabb"}},
         {"burst read", [&] { CC2500_ReadRegisterMulti(0x30, buf, 2); }, {"CC2500 f00000"}},
