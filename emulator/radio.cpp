@@ -41,6 +41,8 @@ struct OpenTransaction {
     uint8_t bytes[RADIO_MAX_BYTES];
 };
 OpenTransaction open_tx[NUM_CHIPS];
+// Bit m set while chip select m is active: a transfer visits only the selected chips.
+unsigned selected_mask;
 
 enum CaptureMode { CAPTURE_OFF, CAPTURE_SYNC, CAPTURE_THREADED };
 CaptureMode capture_mode = CAPTURE_OFF;
@@ -210,12 +212,14 @@ void SPI_ProtoSelect(int module, bool selected) {
         if (o.active) return; // selected twice: the transaction goes on
         CHIPS_Select(module, true);
         o.active = true;
+        selected_mask |= 1u << module;
         o.length = 0;
         o.ms = capture_mode != CAPTURE_OFF ? CLOCK_getms() : 0;
         return;
     }
     if (!o.active) return;
     o.active = false;
+    selected_mask &= ~(1u << module);
     CHIPS_Select(module, false);
     if (capture_mode == CAPTURE_OFF) return;
     Record r;
@@ -232,13 +236,16 @@ void SPI_ProtoSelect(int module, bool selected) {
 
 uint8_t PROTOSPI_xfer(uint8_t byte) {
     // Every selected chip takes the byte; the first one drives the answer. With nothing selected
-    // the bus reads back what was sent.
+    // the bus reads back what was sent. The bytes are kept for the capture and a test's responder.
     uint8_t answer = byte;
     bool answered = false;
-    for (int m = 0; m < NUM_CHIPS; m++) {
-        OpenTransaction &o = open_tx[m];
-        if (!o.active) continue;
-        if (o.length < RADIO_MAX_BYTES) o.bytes[o.length++] = byte;
+    const bool keep = capture_mode != CAPTURE_OFF || responder;
+    for (unsigned mask = selected_mask; mask; mask &= mask - 1) {
+        const int m = __builtin_ctz(mask);
+        if (keep) {
+            OpenTransaction &o = open_tx[m];
+            if (o.length < RADIO_MAX_BYTES) o.bytes[o.length++] = byte;
+        }
         const uint8_t out = CHIPS_Transfer(m, byte);
         if (!answered) answer = out;
         answered = true;
@@ -311,6 +318,7 @@ void RADIO_CaptureStart(const RadioCaptureOptions &o) {
     dropped_events = 0;
     for (auto &t : open_tx)
         t.active = false;
+    selected_mask = 0;
     if (!o.threaded) {
         capture_mode = CAPTURE_SYNC;
         return;

@@ -77,25 +77,32 @@ void SOUND_BeginNote(unsigned msec) {
 bool SOUND_InGenerator() { return in_generator; }
 
 bool SOUND_Generate(float *out, unsigned long frames, uint16_t (*next_note)()) {
+    // The position is kept in locals while the buffer fills (the next-note function may rebuild
+    // the table, never the position).
     SoundWave &w = sound_wave;
+    int32_t phase = w.phase, remaining = w.remaining;
     in_generator = true;
     for (unsigned long i = 0; i < frames; i++) {
-        out[2 * i] = out[2 * i + 1] = w.wave[w.phase];
-        w.phase++;
+        out[2 * i] = out[2 * i + 1] = w.wave[phase];
+        phase++;
         // A note counted down from 0 (a start of 0 ms) ends after its first frame.
-        if (--w.remaining <= 0) {
+        if (--remaining <= 0) {
             const uint16_t msec = next_note ? next_note() : 0;
             if (msec == 0) {
                 std::fill(out + 2 * (i + 1), out + 2 * frames, 0.0f);
+                w.phase = phase;
+                w.remaining = remaining;
                 in_generator = false;
                 return false;
             }
-            w.remaining = SOUND_Frames(msec);
-            w.phase = 0;
+            remaining = SOUND_Frames(msec);
+            phase = 0;
         }
         // The phase steps by one from 0, so wrapping to 0 is subtracting one period.
-        if (w.phase >= w.table_size) w.phase = 0;
+        if (phase >= w.table_size) phase = 0;
     }
+    w.phase = phase;
+    w.remaining = remaining;
     in_generator = false;
     return true;
 }
