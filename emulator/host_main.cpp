@@ -13,6 +13,7 @@
 #include "emulator/headless/headless.h"
 #include "emulator/radio.h"
 #include "emulator/receiver.h"
+#include "firmware/config/model.h"
 #include "firmware/main.h"
 #include "firmware/misc.h"
 
@@ -126,6 +127,7 @@ int main(int argc, char **argv) {
                 "(press \\ to switch off)\n",
                 root ? root : ".");
 
+    RADIO_SetProtocolSource([]() -> uint8_t { return static_cast<uint8_t>(Model.protocol); });
     RADIO_HostStart(headless, rf_log, rf_log_path);
     if (headless)
         HEADLESS_Install(script, launch_dir);

@@ -14,6 +14,8 @@
 #include "chips.h"
 #include "host.h"
 #include "firmware/config/tx.h"
+#include "firmware/protocol/protocol.h"
+#include "rfdata.h"
 #include "firmware/target.h"
 
 namespace {
@@ -28,6 +30,7 @@ struct Record {
     RadioTransaction::Kind kind;
     uint8_t module;
     uint8_t config;
+    uint8_t protocol; // the model's protocol when the transaction ended
     uint16_t length;
     uint32_t ms;
     unsigned mask, value;
@@ -43,6 +46,8 @@ struct OpenTransaction {
 OpenTransaction open_tx[NUM_CHIPS];
 // Bit m set while chip select m is active: a transfer visits only the selected chips.
 unsigned selected_mask;
+// Where the capture learns the model's protocol (null: none, so no data lines).
+uint8_t (*protocol_source)();
 
 enum CaptureMode { CAPTURE_OFF, CAPTURE_SYNC, CAPTURE_THREADED };
 CaptureMode capture_mode = CAPTURE_OFF;
@@ -95,6 +100,7 @@ RadioTransaction to_transaction(const Record &r) {
     t.ms = r.ms;
     t.module = r.module;
     t.config = r.config;
+    t.protocol = r.protocol;
     t.bytes.assign(r.bytes, r.bytes + r.length);
     t.mask = r.mask;
     t.value = r.value;
@@ -105,7 +111,7 @@ RadioTransaction to_transaction(const Record &r) {
 size_t decode_record(RadioDecoder &decoder, const Record &r, std::string &out) {
     if (r.kind != RadioTransaction::CHIP) return 0;
     const size_t before = out.size();
-    decoder.decode(r.ms, r.module, r.config, r.bytes, r.length, out);
+    decoder.decode(r.ms, r.module, r.config, r.bytes, r.length, out, r.protocol);
     size_t lines = 0;
     for (size_t i = before; i < out.size(); i++)
         lines += out[i] == '\n';
@@ -226,6 +232,7 @@ void SPI_ProtoSelect(int module, bool selected) {
     r.kind = RadioTransaction::CHIP;
     r.module = static_cast<uint8_t>(module);
     r.config = Transmitter.module_config[module];
+    r.protocol = protocol_source ? protocol_source() : 0;
     r.length = o.length;
     r.ms = o.ms;
     r.mask = r.value = 0;
@@ -269,6 +276,7 @@ int SPI_ConfigSwitch(unsigned csn_high, unsigned csn_low) {
         r.kind = RadioTransaction::SWITCH;
         r.module = 4;
         r.config = 0;
+        r.protocol = 0;
         r.length = 0;
         r.ms = CLOCK_getms();
         r.mask = csn_high;
@@ -296,6 +304,8 @@ int SPI_ProtoChipPresent(int module, int id_matched) {
 }
 
 // ---- capture control ---------------------------------------------------------------------------
+
+void RADIO_SetProtocolSource(uint8_t (*source)()) { protocol_source = source; }
 
 void RADIO_CaptureStop() {
     if (capture_mode == CAPTURE_THREADED) {
@@ -432,6 +442,32 @@ void RadioDecoder::emit_hex(const char *kind, const uint8_t *data, size_t length
     *out_ += '\n';
 }
 
+// A packet written to the transmit buffer, then what the receiver makes of it when the model's
+// protocol has a data decoder for this chip.
+void RadioDecoder::emit_tx(const uint8_t *data, size_t length) {
+    emit_hex("tx ", data, length);
+    if (protocol_ != data_protocol_) { // another protocol: the receiver starts over
+        data_ = RfChannels{};
+        data_protocol_ = protocol_;
+    }
+    const RfDataDecoder *d = RFDATA_Find(protocol_, module_);
+    if (!d) return;
+    if (!d->decode(data, length, data_)) return;
+    begin();
+    *out_ += "data ";
+    *out_ += ProtocolNames[protocol_];
+    char text[24];
+    for (unsigned c = 0; c < data_.count && c < RfChannels::MAX; c++) {
+        if (data_.known[c])
+            RFDATA_FormatPercent(data_.value[c], text, sizeof text);
+        else
+            snprintf(text, sizeof text, "-");
+        *out_ += ' ';
+        *out_ += text;
+    }
+    *out_ += '\n';
+}
+
 void RadioDecoder::emit_reg(unsigned reg, const uint8_t *data, size_t length) {
     begin();
     *out_ += "reg ";
@@ -444,16 +480,18 @@ void RadioDecoder::emit_reg(unsigned reg, const uint8_t *data, size_t length) {
 void RadioDecoder::decode(const RadioTransaction &t, std::vector<std::string> &lines) {
     if (t.kind != RadioTransaction::CHIP) return;
     std::string out;
-    decode(t.ms, t.module, t.config, t.bytes.data(), t.bytes.size(), out);
+    decode(t.ms, t.module, t.config, t.bytes.data(), t.bytes.size(), out, t.protocol);
     size_t start = 0;
     for (size_t nl; (nl = out.find('\n', start)) != std::string::npos; start = nl + 1)
         lines.push_back(out.substr(start, nl - start));
 }
 
 void RadioDecoder::decode(uint32_t ms, unsigned module, uint8_t config, const uint8_t *bytes, size_t length,
-                          std::string &out) {
+                          std::string &out, uint8_t protocol) {
     if (module >= NUM_CHIPS || length == 0) return;
     out_ = &out;
+    module_ = module;
+    protocol_ = protocol < PROTOCOL_COUNT ? protocol : 0;
     bytes_ = bytes;
     length_ = length;
     const int n = snprintf(prefix_, sizeof prefix_, "%u %s ", ms, CHIP_NAME[module]);
@@ -492,7 +530,7 @@ void RadioDecoder::cyrf6936() {
         } else if (r == 0x0F && (*v == 0x24 || *v == 0x28 || *v == 0x2C)) { // XACT_CFG, forced end state
             emit(*v == 0x24 ? "mode off" : *v == 0x28 ? "mode tx" : "mode rx");
         } else if (r == 0x20) {
-            emit_hex("tx ", v, 1);
+            emit_tx(v, 1);
         } else {
             emit_reg(r, v, 1);
         }
@@ -503,7 +541,7 @@ void RadioDecoder::cyrf6936() {
     } else if (n == 1) {
         single(reg, data);
     } else if (reg == 0x20) {
-        emit_hex("tx ", data, n);
+        emit_tx(data, n);
     } else {
         emit_reg(reg, data, n);
     }
@@ -521,7 +559,7 @@ void RadioDecoder::a7105() {
     const size_t n = length_ - i - 1;
     if (n == 0) return;
     if (reg == 0x05) { // FIFO_DATA
-        emit_hex("tx ", data, n);
+        emit_tx(data, n);
         return;
     }
     if (n > 1) {
@@ -587,14 +625,14 @@ void RadioDecoder::cc2500(bool swapped) {
         if (n == 0) return;
         if (!burst) {
             if (addr == 0x3F)
-                emit_hex("tx ", data, 1);
+                emit_tx(data, 1);
             else
                 single(addr, data);
             i += 2;
             continue;
         }
         if (addr == 0x3F)
-            emit_hex("tx ", data, n);
+            emit_tx(data, n);
         else if (addr == 0x3E && n > 1)
             emit_reg(addr, data, n);
         else
@@ -631,7 +669,7 @@ void RadioDecoder::nrf24l01() {
         return;
     }
     if (cmd == 0xA0 || cmd == 0xB0 || (cmd & 0xF8) == 0xA8) { // payloads, with or without ack
-        emit_hex("tx ", data, n);
+        emit_tx(data, n);
         return;
     }
     begin();

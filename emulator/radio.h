@@ -33,12 +33,15 @@
 #include <string>
 #include <vector>
 
+#include "rfdata.h"
+
 // One transaction on a chip select, or one module switch configuration.
 struct RadioTransaction {
     enum Kind : uint8_t { CHIP, SWITCH } kind = CHIP;
     uint32_t ms = 0;
     uint8_t module = 0;           // CHIP: 0 CYRF6936, 1 A7105, 2 CC2500, 3 NRF24L01
     uint8_t config = 0;           // CHIP: the module's configuration byte when the transaction ended
+    uint8_t protocol = 0;         // CHIP: the model's protocol then (picks the data decoder)
     std::vector<uint8_t> bytes;   // CHIP: bytes sent, the first RADIO_MAX_BYTES of them
     unsigned mask = 0, value = 0; // SWITCH
 };
@@ -55,8 +58,9 @@ class RadioDecoder {
     // Appends the events of `t`, one line each, without line ends.
     void decode(const RadioTransaction &t, std::vector<std::string> &lines);
     // Appends the events of one chip transaction to `out`, each line ended by '\n'.
+    // `protocol` is the model's protocol: its data decoder (emulator/rfdata.h) adds the data lines.
     void decode(uint32_t ms, unsigned module, uint8_t config, const uint8_t *bytes, size_t length,
-                std::string &out);
+                std::string &out, uint8_t protocol = 0);
 
   private:
     void cyrf6936();
@@ -68,6 +72,7 @@ class RadioDecoder {
     void emit_dec(const char *kind, unsigned value);
     void emit_hex(const char *kind, const uint8_t *data, size_t length);
     void emit_reg(unsigned reg, const uint8_t *data, size_t length);
+    void emit_tx(const uint8_t *data, size_t length);
 
     std::string *out_ = nullptr;
     const uint8_t *bytes_ = nullptr;
@@ -76,6 +81,10 @@ class RadioDecoder {
     size_t prefix_length_ = 0;
     int a7105_gio1_ = -1;    // last value written to the A7105's GIO1 pin setting
     int cc2500_iocfg2_ = -1; // last value written to the CC2500's GDO2 pin setting
+    unsigned module_ = 0;
+    uint8_t protocol_ = 0;
+    uint8_t data_protocol_ = 0; // the protocol `data_` belongs to
+    RfChannels data_{};         // what the receiver has had so far
 };
 
 struct RadioCaptureOptions {
@@ -94,6 +103,11 @@ void RADIO_CaptureStop();
 // captures only when given a log. The first failed write of the log is reported with HOST_ReportError
 // (naming `log_name`), and so is a failed last flush when the capture stops.
 void RADIO_HostStart(bool headless, FILE *log, const char *log_name);
+
+// How the capture learns the model's protocol at the end of each transaction, for the data lines
+// (emulator/rfdata.h); without a source no data lines are made. The host installs one that reads
+// the model record (the capture itself names no firmware record, so that tests may link it alone).
+void RADIO_SetProtocolSource(uint8_t (*source)());
 
 // Events and transactions collected since the last call.
 std::string RADIO_TakeEvents();

@@ -43,6 +43,9 @@ class ProtocolBench : public ::testing::Test {
         RadioCaptureOptions o;
         o.keep_events = true;
         RADIO_CaptureStart(o);
+        RADIO_SetProtocolSource([]() -> uint8_t {
+            return static_cast<uint8_t>(Model.protocol);
+        }); // the data lines, as in emu_voza7d
     }
 
     static void run_ms(uint32_t ms) {

@@ -1,0 +1,33 @@
+// The table of data-packet decoders, one row per protocol and chip.
+#include "rfdata.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// One row per protocol whose data packets the capture decodes.
+constexpr RfDataDecoder DECODERS[] = {
+    {0, 0, nullptr}, // placeholder row for protocol id 0 (None): never matches, as it has no decoder
+};
+
+std::span<const RfDataDecoder> table = DECODERS;
+
+} // namespace
+
+const RfDataDecoder *RFDATA_Find(unsigned protocol, unsigned module) {
+    for (const RfDataDecoder &d : table)
+        if (d.decode && d.protocol == protocol && d.module == module) return &d;
+    return nullptr;
+}
+
+void RFDATA_UseTable(std::span<const RfDataDecoder> t) {
+    table = t.empty() ? std::span<const RfDataDecoder>(DECODERS) : t;
+}
+
+void RFDATA_FormatPercent(int32_t value, char *buffer, size_t size) {
+    const int64_t v = value;
+    const int64_t a = v < 0 ? -v : v;
+    snprintf(buffer, size, "%s%lld.%02lld", v < 0 ? "-" : "", static_cast<long long>(a / 100),
+             static_cast<long long>(a % 100));
+}

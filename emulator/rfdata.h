@@ -1,0 +1,48 @@
+// What the receiver would output: decoders that turn a protocol's data packets, as written to the
+// radio chip's transmit buffer, back into channel values. The RF capture runs the decoder of the
+// model's protocol after each `tx` event of its chip and adds a line
+//
+//   MS CHIP data PROTO v1 v2 ... vN
+//
+// with the N channels the receiver outputs, in percent with two decimals (the channel scale,
+// 10000 = 100.00), each the last value received for that channel ('-' until one was). A protocol
+// that spreads its channels over several packets thus shows every channel after each packet.
+//
+// Adding a protocol: a decode function in emulator/rfdata_NAME.cpp, declared below, and one row
+// in the table of emulator/rfdata.cpp.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+// The channels the receiver has: values on the channel scale and which of them arrived.
+struct RfChannels {
+    static constexpr unsigned MAX = 16;
+    int32_t value[MAX];
+    bool known[MAX];
+    unsigned count; // channels the receiver outputs (at most MAX)
+
+    void set(unsigned channel, int32_t v) {
+        if (channel >= MAX) return;
+        value[channel] = v;
+        known[channel] = true;
+    }
+};
+
+// Reads one packet written to the transmit buffer; false when it is not a data packet (a bind or
+// failsafe packet, say), which gives no line. Otherwise sets the channels it carries and `count`.
+using RfDataDecode = bool (*)(const uint8_t *packet, size_t length, RfChannels &channels);
+
+struct RfDataDecoder {
+    uint8_t protocol; // the protocol id of the model (firmware/protocol/protocol.h)
+    uint8_t module;   // the chip whose transmissions it reads: 0 CYRF6936, 1 A7105, 2 CC2500, 3 NRF24L01
+    RfDataDecode decode;
+};
+
+// The decoder of `protocol` for transmissions of `module`, or null.
+const RfDataDecoder *RFDATA_Find(unsigned protocol, unsigned module);
+// Tests: use `table` instead of the built-in one (an empty span restores it).
+void RFDATA_UseTable(std::span<const RfDataDecoder> table);
+// The value as the data line shows it: "-100.00", "0.00", "12.34" (truncated toward zero).
+void RFDATA_FormatPercent(int32_t value, char *buffer, size_t size);
