@@ -46,3 +46,6 @@ const RfDataDecoder *RFDATA_Find(unsigned protocol, unsigned module);
 void RFDATA_UseTable(std::span<const RfDataDecoder> table);
 // The value as the data line shows it: "-100.00", "0.00", "12.34" (truncated toward zero).
 void RFDATA_FormatPercent(int32_t value, char *buffer, size_t size);
+
+// S-FHSS (CC2500): the four pulse widths of a data packet, lower or upper four of eight channels.
+bool rfdata_sfhss(const uint8_t *packet, size_t length, RfChannels &channels);
