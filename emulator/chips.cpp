@@ -447,8 +447,11 @@ class Cc2500 {
             rx_length_ = rx_read_ = 0;
             if (state_ == MARCSTATE_RXFIFO_OVERFLOW) state_ = MARCSTATE_IDLE;
             break;
+        case SCAL: // calibrates from idle only, as the data sheet allows
+            if (state_ == MARCSTATE_IDLE) calibrate();
+            state_ = MARCSTATE_IDLE;
+            break;
         case SIDLE:
-        case SCAL:
         case SXOFF:
         case SPWD:
             state_ = MARCSTATE_IDLE;
@@ -457,6 +460,37 @@ class Cc2500 {
             break;
         }
     }
+
+    // The synthesizer frequency of the channel registers, in kHz: FREQ and CHANNR times the
+    // spacing, in steps of fxosc / 2^16 (the spacing word counts quarters of a step).
+    uint32_t frequency_khz() const {
+        using namespace cc2500;
+        const uint64_t freq = uint64_t{regs_[FREQ2]} << 16 | regs_[FREQ1] << 8 | regs_[FREQ0];
+        const uint64_t spacing = uint64_t{256u + regs_[MDMCFG0]} << (regs_[MDMCFG1] & CHANSPC_E_MASK);
+        return static_cast<uint32_t>((freq * 4 + regs_[CHANNR] * spacing) * XOSC_KHZ >> 18);
+    }
+
+    // A calibration from idle writes its results into FSCAL3 (when the charge-pump calibration is
+    // enabled), FSCAL2 and FSCAL1 and leaves their other bits. The model's results move linearly
+    // across the band, so each channel reads back its own: the capacitor array setting falls by
+    // one per 2 MHz from 48 at 2400 MHz, the charge-pump current rises by one per 25 MHz from 8
+    // and the VCO current by one per 40 MHz from 10 (a real part's values depend on the part and
+    // its temperature).
+    void calibrate() {
+        using namespace cc2500;
+        const int32_t above = static_cast<int32_t>(frequency_khz()) - 2400000;
+        auto result = [](int32_t v, uint8_t mask) {
+            return static_cast<uint8_t>(v < 0 ? 0 : v > mask ? mask : v);
+        };
+        if (regs_[FSCAL3] & CHP_CURR_CAL_EN_MASK)
+            regs_[FSCAL3] = static_cast<uint8_t>((regs_[FSCAL3] & ~FSCAL3_RESULT_MASK) |
+                                                 result(8 + above / 25000, FSCAL3_RESULT_MASK));
+        regs_[FSCAL2] = static_cast<uint8_t>((regs_[FSCAL2] & ~FSCAL2_RESULT_MASK) |
+                                             result(10 + above / 40000, FSCAL2_RESULT_MASK));
+        regs_[FSCAL1] = static_cast<uint8_t>((regs_[FSCAL1] & ~FSCAL1_RESULT_MASK) |
+                                             result(48 - above / 2000, FSCAL1_RESULT_MASK));
+    }
+    static constexpr uint64_t XOSC_KHZ = 26000;
 
     static uint8_t off_state(unsigned mode) {
         using namespace cc2500;

@@ -10,6 +10,8 @@ namespace {
 constexpr RfDataDecoder DECODERS[] = {
     {0, 0, nullptr}, // placeholder row for protocol id 0 (None): never matches, as it has no decoder
     {7, 0, rfdata_j6pro},
+    // S-FHSS on the CC2500
+    {18, 2, rfdata_sfhss},
 };
 
 std::span<const RfDataDecoder> table = DECODERS;

@@ -49,3 +49,5 @@ void RFDATA_FormatPercent(int32_t value, char *buffer, size_t size);
 
 // The decoders, one per protocol.
 bool rfdata_j6pro(const uint8_t *packet, size_t length, RfChannels &channels);
+// S-FHSS (CC2500): the four pulse widths of a data packet, lower or upper four of eight channels.
+bool rfdata_sfhss(const uint8_t *packet, size_t length, RfChannels &channels);

@@ -164,6 +164,54 @@ TEST_F(Chips, Cc2500ReturnsToIdleAfterATransmitAndReceivesOnlyWhatIsQueued) {
     EXPECT_EQ(cc2500_status(RXBYTES), 0);
 }
 
+// A calibration from idle writes the synthesizer's results for the frequency of FREQ and CHANNR
+// into FSCAL3..1 and keeps their configuration bits; written results read back as written.
+TEST_F(Chips, Cc2500CalibrationWritesItsResultsPerChannel) {
+    using namespace cc2500;
+    // 2399.999 MHz, channels 249.94 kHz apart (CHANSPC_E 3, CHANSPC_M 59).
+    const uint8_t setup[][2] = {{FREQ2, 0x5C},   {FREQ1, 0x4E},  {FREQ0, 0xC4},  {MDMCFG1, 0x23},
+                                {MDMCFG0, 0x3B}, {FSCAL3, 0xEA}, {FSCAL2, 0x0A}, {FSCAL1, 0x11}};
+    for (const auto &r : setup)
+        CC2500_WriteReg(r[0], r[1]);
+    struct Case {
+        uint8_t channel, fscal3, fscal2, fscal1;
+    } cases[] = {
+        {16, 0xE8, 0x0A, 0x2F},  // 2404.0 MHz: capacitors 48 - 1, currents 8 and 10
+        {190, 0xE9, 0x0B, 0x19}, // 2447.5 MHz: 48 - 23, 8 + 1, 10 + 1
+        {0, 0xE8, 0x0A, 0x30},   // just below 2400 MHz
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int{c.channel});
+        CC2500_WriteReg(CHANNR, c.channel);
+        CC2500_Strobe(SCAL);
+        uint8_t got[3];
+        CC2500_ReadRegisterMulti(FSCAL3, got, 3);
+        EXPECT_EQ(got[0], c.fscal3);
+        EXPECT_EQ(got[1], c.fscal2);
+        EXPECT_EQ(got[2], c.fscal1);
+        EXPECT_EQ(cc2500_status(MARCSTATE), MARCSTATE_IDLE);
+    }
+    // Saved results written back stay until the next calibration.
+    const uint8_t saved[3] = {0xE3, 0x2B, 0x05};
+    CC2500_WriteRegisterMulti(FSCAL3, saved, 3);
+    uint8_t got[3];
+    CC2500_ReadRegisterMulti(FSCAL3, got, 3);
+    EXPECT_EQ(0, memcmp(got, saved, 3));
+    // Without the charge-pump calibration FSCAL3 keeps its value; VCO_CORE_H_EN stays set.
+    CC2500_WriteReg(FSCAL3, 0xC5);
+    CC2500_WriteReg(CHANNR, 16);
+    CC2500_Strobe(SCAL);
+    CC2500_ReadRegisterMulti(FSCAL3, got, 3);
+    EXPECT_EQ(got[0], 0xC5);
+    EXPECT_EQ(got[1], 0x2A);
+    EXPECT_EQ(got[2], 0x2F);
+    // Strobed while receiving, it calibrates nothing.
+    CC2500_WriteReg(FSCAL1, 0x05);
+    CC2500_Strobe(SRX);
+    CC2500_Strobe(SCAL);
+    EXPECT_EQ(CC2500_ReadReg(FSCAL1), 0x05);
+}
+
 TEST_F(Chips, Nrf24l01SetsTxDsWithNothingPendingAndReceivesOnlyWhatIsQueued) {
     using namespace nrf24l01;
     EXPECT_EQ(NRF24L01_GetStatus(), 0x0E) << "the power-on status";

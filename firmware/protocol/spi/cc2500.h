@@ -109,6 +109,16 @@ constexpr uint8_t RXOFF_MODE_SHIFT = 2;
 constexpr uint8_t RXOFF_MODE_MASK = 0x0C;
 constexpr uint8_t TXOFF_MODE_SHIFT = 0;
 constexpr uint8_t TXOFF_MODE_MASK = 0x03;
+// MDMCFG1: bits 1-0 CHANSPC_E, the exponent of the channel spacing (MDMCFG0 is its mantissa)
+constexpr uint8_t CHANSPC_E_MASK = 0x03;
+// FSCAL3: bits 5-4 CHP_CURR_CAL_EN (0: no charge-pump calibration), bits 3-0 the charge-pump
+// current the calibration found. FSCAL2: bit 5 VCO_CORE_H_EN, bits 4-0 the VCO current found.
+// FSCAL1: bits 5-0 the VCO capacitor array setting found. A calibration (SCAL) writes the results;
+// writing the saved results back retunes without one.
+constexpr uint8_t CHP_CURR_CAL_EN_MASK = 0x30;
+constexpr uint8_t FSCAL3_RESULT_MASK = 0x0F;
+constexpr uint8_t FSCAL2_RESULT_MASK = 0x1F;
+constexpr uint8_t FSCAL1_RESULT_MASK = 0x3F;
 // FREQ1 after a reset: the presence check
 constexpr uint8_t FREQ1_RESET = 0xC4;
 // PARTNUM and VERSION as the chip reads them
