@@ -9,6 +9,8 @@ namespace {
 // One row per protocol whose data packets the capture decodes.
 constexpr RfDataDecoder DECODERS[] = {
     {0, 0, nullptr}, // placeholder row for protocol id 0 (None): never matches, as it has no decoder
+    {17, 2, rfdata_skyartec},
+    {19, 2, rfdata_corona},
 };
 
 std::span<const RfDataDecoder> table = DECODERS;

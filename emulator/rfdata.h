@@ -46,3 +46,8 @@ const RfDataDecoder *RFDATA_Find(unsigned protocol, unsigned module);
 void RFDATA_UseTable(std::span<const RfDataDecoder> table);
 // The value as the data line shows it: "-100.00", "0.00", "12.34" (truncated toward zero).
 void RFDATA_FormatPercent(int32_t value, char *buffer, size_t size);
+
+// Skyartec (CC2500): the 20-byte data packet, seven channels of 0..1280 with 640 at the centre.
+bool rfdata_skyartec(const uint8_t *packet, size_t length, RfChannels &channels);
+// Corona (CC2500): the 18-byte channel packet of every format, eight 12-bit widths in µs.
+bool rfdata_corona(const uint8_t *packet, size_t length, RfChannels &channels);

@@ -10,6 +10,8 @@ enum ProtocolId : uint8_t {
     PROTOCOL_NONE = 0,
     PROTOCOL_ZARO = 1,
     PROTOCOL_DSM2 = 5,
+    PROTOCOL_SKYARTEC = 17,
+    PROTOCOL_CORONA = 19,
     PROTOCOL_PPM = 57,
     PROTOCOL_USBHID = 58,
 };
