@@ -4,6 +4,7 @@
 // binding after 10000 cycles, power changes and the data lines.
 #include "protocol_fixture.h"
 
+#include "emulator/rfdata.h"
 #include "firmware/protocol/spi/spi.h"
 
 namespace {
@@ -210,6 +211,22 @@ TEST_F(Skyartec, PowerChangeReachesTheChipAtTheEndOfTheCycleAndStopResets) {
     EXPECT_EQ(ev[0].what + " " + ev[0].args, "strobe 30");
     run_ms(FIRST + 12 * STEP);
     EXPECT_TRUE(tx(events()).empty());
+}
+
+TEST_F(Skyartec, ADataLineNeedsTheRightLengthAndCheckBytes) {
+    const std::vector<uint8_t> p = bytes("13c4010280050000000000050003c001e0a0410f");
+    RfChannels ch{};
+    ASSERT_TRUE(rfdata_skyartec(p.data(), p.size(), ch));
+    EXPECT_EQ(ch.count, 7u);
+    EXPECT_EQ(ch.value[1], 10000);
+    for (size_t at : {17u, 18u, 19u, 5u}) { // each check byte, and a channel byte they cover
+        SCOPED_TRACE(at);
+        std::vector<uint8_t> bad = p;
+        bad[at] ^= 0x01;
+        RfChannels c{};
+        EXPECT_FALSE(rfdata_skyartec(bad.data(), bad.size(), c));
+    }
+    EXPECT_FALSE(rfdata_skyartec(p.data(), p.size() - 1, ch));
 }
 
 } // namespace
