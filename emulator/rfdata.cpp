@@ -12,6 +12,8 @@ constexpr RfDataDecoder DECODERS[] = {
     {7, 0, rfdata_j6pro},
     // S-FHSS on the CC2500
     {18, 2, rfdata_sfhss},
+    {17, 2, rfdata_skyartec},
+    {19, 2, rfdata_corona},
 };
 
 std::span<const RfDataDecoder> table = DECODERS;

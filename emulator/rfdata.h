@@ -51,3 +51,7 @@ void RFDATA_FormatPercent(int32_t value, char *buffer, size_t size);
 bool rfdata_j6pro(const uint8_t *packet, size_t length, RfChannels &channels);
 // S-FHSS (CC2500): the four pulse widths of a data packet, lower or upper four of eight channels.
 bool rfdata_sfhss(const uint8_t *packet, size_t length, RfChannels &channels);
+// Skyartec (CC2500): the 20-byte data packet, seven channels of 0..1280 with 640 at the centre.
+bool rfdata_skyartec(const uint8_t *packet, size_t length, RfChannels &channels);
+// Corona (CC2500): the 18-byte channel packet of every format, eight 12-bit widths in µs.
+bool rfdata_corona(const uint8_t *packet, size_t length, RfChannels &channels);

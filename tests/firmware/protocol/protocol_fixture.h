@@ -53,6 +53,15 @@ class ProtocolBench : public ::testing::Test {
             HEADLESS_Tick();
     }
     static uint32_t now() { return HEADLESS_Now(); }
+    // Runs the protocol callback at once, whatever its deadline, and gives the delay it returned:
+    // long sequences (thousands of bind packets) without their emulated hours. Slot 2 of
+    // msec_cbtime is the protocol timer's.
+    static uint32_t run_protocol_callback() {
+        const uint32_t due = now();
+        msec_cbtime[2] = due;
+        ALARMhandler();
+        return msec_cbtime[2] - due;
+    }
 
     // The capture's events since the last call.
     static std::vector<RfEvent> events() {
