@@ -6,10 +6,7 @@
 #include <vector>
 
 #include "firmware/config/model.h"
-#include "firmware/config/tx.h"
 #include "firmware/datalog.h"
-#include "firmware/protocol/protocol.h"
-#include "firmware/target.h"
 
 namespace {
 
@@ -117,15 +114,6 @@ std::string value_text(unsigned v, const uint8_t *p) {
 }
 
 } // namespace
-
-bool DATALOG_CsvReadModel() {
-    if (!FS_Mount()) return false;
-    CONFIG_LoadTx();
-    CONFIG_ReadModel(CONFIG_GetCurrentModel());
-    // Loading the protocol (without starting it) chooses the telemetry layout the names come from.
-    PROTOCOL_Load(0);
-    return true;
-}
 
 bool DATALOG_WriteCsv(std::span<const uint8_t> log, FILE *out, std::string *why) {
     std::vector<Record> records;

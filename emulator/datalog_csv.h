@@ -5,11 +5,8 @@
 #include <span>
 #include <string>
 
-// Enters the file tree below the current directory and reads the transmitter settings and the
-// current model, so that the value names follow that model (its telemetry layout, virtual channel
-// names). False without a tree; the names are then those of a default model.
-bool DATALOG_CsvReadModel();
-
+// The value names come from the firmware's current model (its telemetry layout, virtual channel
+// names); the caller reads the model first.
 // Writes the log as CSV to `out`: a header row "run" and the name of every value chosen in any run
 // of the log, in value order (GPS coordinates as two columns), then one row per record with its run
 // number (1 for the first run header of the file) and its values; a value its run does not log is

@@ -16,8 +16,11 @@
 #include "emulator/radio.h"
 #include "emulator/receiver.h"
 #include "firmware/config/model.h"
+#include "firmware/config/tx.h"
 #include "firmware/main.h"
 #include "firmware/misc.h"
+#include "firmware/protocol/protocol.h"
+#include "firmware/target.h"
 
 namespace {
 
@@ -61,7 +64,13 @@ int print_datalog(const char *path, const char *root) {
     fclose(f);
     if (read_error) fail(1, std::string("cannot read the data log '") + path + "': " + strerror(errno));
     if (root && chdir(root) != 0) fail(1, std::string("cannot enter '") + root + "': " + strerror(errno));
-    DATALOG_CsvReadModel();
+    // The names follow the tree's current model: its telemetry layout (chosen by loading, not
+    // starting, its protocol) and its virtual channel names. Without a tree they are the defaults.
+    if (FS_Mount()) {
+        CONFIG_LoadTx();
+        CONFIG_ReadModel(CONFIG_GetCurrentModel());
+        PROTOCOL_Load(0);
+    }
     std::string why;
     const bool whole = DATALOG_WriteCsv(log, stdout, &why);
     if (fflush(stdout) != 0) fail(1, std::string("cannot write the CSV: ") + strerror(errno));
