@@ -7,15 +7,20 @@
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 #include <unistd.h>
 
+#include "emulator/datalog_csv.h"
 #include "emulator/window/fltk.h"
 #include "emulator/headless/headless.h"
 #include "emulator/radio.h"
 #include "emulator/receiver.h"
 #include "firmware/config/model.h"
+#include "firmware/config/tx.h"
 #include "firmware/main.h"
 #include "firmware/misc.h"
+#include "firmware/protocol/protocol.h"
+#include "firmware/target.h"
 
 namespace {
 
@@ -29,6 +34,8 @@ const char usage[] = "Usage: emu_voza7d [OPTION]...\n"
                      "  --rf-log FILE   write every radio event (see 'rf') to FILE, also in the window\n"
                      "  --rx-script FILE  packets the radio chips receive, one 'MS CHIP HEX' per line:\n"
                      "                  each is queued for CHIP at emulated millisecond MS (see 'rxq')\n"
+                     "  --datalog-csv FILE  print the data log FILE (a datalog.bin) as CSV and exit; the\n"
+                     "                  value names follow the current model of the file tree\n"
                      "  --help          show this help and exit\n"
                      "  --version       show the firmware version and exit\n"
                      "\n"
@@ -43,6 +50,34 @@ const char usage_keys[] = "Keys K: a printable character (Q is Shift+q), or Left
     exit(status);
 }
 
+// --datalog-csv: the log is named relative to the start directory, like the script; the value
+// names come from the current model of the file tree below --root.
+int print_datalog(const char *path, const char *root) {
+    FILE *f = fopen(path, "rb");
+    if (!f) fail(1, std::string("cannot read the data log '") + path + "': " + strerror(errno));
+    std::vector<uint8_t> log;
+    uint8_t chunk[65536];
+    size_t n;
+    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0)
+        log.insert(log.end(), chunk, chunk + n);
+    const bool read_error = ferror(f);
+    fclose(f);
+    if (read_error) fail(1, std::string("cannot read the data log '") + path + "': " + strerror(errno));
+    if (root && chdir(root) != 0) fail(1, std::string("cannot enter '") + root + "': " + strerror(errno));
+    // The names follow the tree's current model: its telemetry layout (chosen by loading, not
+    // starting, its protocol) and its virtual channel names. Without a tree they are the defaults.
+    if (FS_Mount()) {
+        CONFIG_LoadTx();
+        CONFIG_ReadModel(CONFIG_GetCurrentModel());
+        PROTOCOL_Load(0);
+    }
+    std::string why;
+    const bool whole = DATALOG_WriteCsv(log, stdout, &why);
+    if (fflush(stdout) != 0) fail(1, std::string("cannot write the CSV: ") + strerror(errno));
+    if (!whole) fail(1, std::string("data log '") + path + "' is damaged: " + why);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -51,6 +86,7 @@ int main(int argc, char **argv) {
     const char *script_path = nullptr;
     const char *rf_log_path = nullptr;
     const char *rx_script_path = nullptr;
+    const char *datalog_path = nullptr;
     for (int i = 1; i < argc; i++) {
         const std::string a = argv[i];
         auto value = [&]() -> const char * {
@@ -75,15 +111,21 @@ int main(int argc, char **argv) {
             rf_log_path = value();
         } else if (a == "--rx-script") {
             rx_script_path = value();
+        } else if (a == "--datalog-csv") {
+            datalog_path = value();
         } else {
             fail(2, "unknown option '" + a + "'");
         }
     }
     if (script_path && !headless) fail(2, "--script needs --headless");
+    if (datalog_path && (headless || script_path || rf_log_path || rx_script_path))
+        fail(2, "--datalog-csv takes no other option but --root");
 
     char launch_dir[PATH_MAX];
     if (!getcwd(launch_dir, sizeof launch_dir))
         fail(1, std::string("cannot read the current directory: ") + strerror(errno));
+
+    if (datalog_path) return print_datalog(datalog_path, root);
 
     FILE *script = nullptr;
     if (headless) {

@@ -8,7 +8,6 @@
 //   telemetry      TELEMETRY_Alarm, TELEMETRY_GetNumTelemSrc (0), TELEMETRY_Name, TELEMETRY_ShortName,
 //                  TELEMETRY_GetValue (0), TELEMETRY_GetValueStr (empty), TELEMETRY_HasAlarm,
 //                  TELEMETRY_IsUpdated (false)
-//   datalog        DATALOG_Init, DATALOG_Update, (the value and interval names are built)
 //   pages          PAGE_ShowLowBattDialog; the pages that show only their title header are listed
 //                  in the page table of firmware/pages/pages.cpp
 //   protocol       PAGE_ProtocolDialog (the manager's safety, binding and module dialogs: none shown)
@@ -21,7 +20,6 @@
 
 #include "battery.h"
 #include "buttons.h"
-#include "datalog.h"
 #include "inputs.h"
 #include "mixer.h"
 #include "music.h"
@@ -48,8 +46,6 @@ PLACEHOLDER void RemapChannelsForProtocol(const uint8_t *) {}
 PLACEHOLDER void STDMIXER_Preset() {}
 PLACEHOLDER void STDMIXER_SetChannelOrderByProtocol() {}
 PLACEHOLDER void TELEMETRY_Alarm() {}
-PLACEHOLDER void DATALOG_Init() {}
-PLACEHOLDER void DATALOG_Update() {}
 
 PLACEHOLDER void TIMER_Reset(unsigned) {}
 PLACEHOLDER void TIMER_StartStop(unsigned) {}
