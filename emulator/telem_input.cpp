@@ -16,7 +16,10 @@ std::vector<unsigned> TELEMINPUT_Ids() {
 
 std::string TELEMINPUT_Name(unsigned id) {
     char name[TELEM_NAME_LEN];
-    return TELEMETRY_ShortName(name, id);
+    std::string s = TELEMETRY_ShortName(name, id);
+    for (char &c : s)
+        if (c == ' ') c = '_';
+    return s;
 }
 
 unsigned TELEMINPUT_Find(const std::string &name) {

@@ -8,7 +8,8 @@
 
 // The value ids a user can set: those of the current layout, then the GPS values.
 std::vector<unsigned> TELEMINPUT_Ids();
-// The short name of id in the current layout.
+// The short name of id in the current layout, a space written as '_' ("g_max_X") so that every
+// name is one word of a script line.
 std::string TELEMINPUT_Name(unsigned id);
 // The id whose short name is `name` (compared without regard to case), or 0.
 unsigned TELEMINPUT_Find(const std::string &name);
