@@ -10,7 +10,7 @@
 #include <vector>
 #include <unistd.h>
 
-#include "emulator/datalog_csv.h"
+#include "emulator/tools/datalog_csv.h"
 #include "emulator/window/fltk.h"
 #include "emulator/headless/headless.h"
 #include "emulator/radio.h"

@@ -5,11 +5,8 @@
 //   mixer          RemapChannelsForProtocol, STDMIXER_Preset, STDMIXER_SetChannelOrderByProtocol
 //   timers         TIMER_Update, TIMER_Init, TIMER_Reset, TIMER_StartStop,
 //                  TIMER_GetValue (0), TIMER_SetString (formats the value, so boxes read 00:00)
-//   telemetry      TELEMETRY_Alarm, TELEMETRY_GetNumTelemSrc (0), TELEMETRY_Name, TELEMETRY_ShortName,
-//                  TELEMETRY_GetValue (0), TELEMETRY_GetValueStr (empty), TELEMETRY_HasAlarm,
-//                  TELEMETRY_IsUpdated (false)
-//   pages          PAGE_ShowLowBattDialog; the pages that show only their title header are listed
-//                  in the page table of firmware/pages/pages.cpp
+//   pages          PAGE_ShowLowBattDialog, PAGE_ShowTelemetryAlarm; the pages that show only their
+//                  title header are listed in the page table of firmware/pages/pages.cpp
 //   protocol       PAGE_ProtocolDialog (the manager's safety, binding and module dialogs: none shown)
 //   protocols      every module left in firmware/protocol/pending_modules.cpp (PPM and USBHID
 //                  included) answers the manager but transmits nothing when started
@@ -39,13 +36,9 @@
 
 PLACEHOLDER void TIMER_Update() {}
 PLACEHOLDER void TIMER_Init() {}
-PLACEHOLDER unsigned TELEMETRY_GetNumTelemSrc() { return 0; }
-PLACEHOLDER char *TELEMETRY_Name(char *buffer, unsigned) { return &(*buffer = '\0'); }
-PLACEHOLDER char *TELEMETRY_ShortName(char *buffer, unsigned) { return &(*buffer = '\0'); }
 PLACEHOLDER void RemapChannelsForProtocol(const uint8_t *) {}
 PLACEHOLDER void STDMIXER_Preset() {}
 PLACEHOLDER void STDMIXER_SetChannelOrderByProtocol() {}
-PLACEHOLDER void TELEMETRY_Alarm() {}
 
 PLACEHOLDER void TIMER_Reset(unsigned) {}
 PLACEHOLDER void TIMER_StartStop(unsigned) {}
@@ -60,10 +53,7 @@ PLACEHOLDER const char *TIMER_SetString(char *buffer, int32_t ms) {
                      static_cast<int>(s % 60));
     return buffer;
 }
-PLACEHOLDER int32_t TELEMETRY_GetValue(unsigned) { return 0; }
-PLACEHOLDER const char *TELEMETRY_GetValueStr(char *buffer, unsigned) { return &(*buffer = '\0'); }
-PLACEHOLDER bool TELEMETRY_HasAlarm(unsigned) { return false; }
-PLACEHOLDER bool TELEMETRY_IsUpdated(unsigned) { return false; }
 PLACEHOLDER void PAGE_ShowLowBattDialog() {}
+PLACEHOLDER void PAGE_ShowTelemetryAlarm() {}
 
 PLACEHOLDER int PAGE_ProtocolDialog(ProtocolDialog, const char *const *) { return 0; }

@@ -21,6 +21,7 @@
 #include "emulator/radio.h"
 #include "emulator/receiver.h"
 #include "emulator/sound.h"
+#include "emulator/telem_input.h"
 
 namespace {
 
@@ -278,6 +279,29 @@ void run_rxq(const Words &w) {
     if (!RECEIVER_Queue(chip, w[2], &why)) script_error("cannot queue " + quote(w[2]) + ": " + why);
 }
 
+// `telem`: lists the values of the current layout; `telem NAME VALUE`: stores VALUE under NAME.
+void run_telem(const Words &w) {
+    if (w.size() == 1) {
+        printf("telem:");
+        for (unsigned id : TELEMINPUT_Ids())
+            printf(" %s=%d", TELEMINPUT_Name(id).c_str(), static_cast<int>(TELEMINPUT_Stored(id)));
+        printf("\n");
+        return;
+    }
+    if (w.size() != 3) script_error("'telem' takes 0 or 2 arguments");
+    const unsigned id = TELEMINPUT_Find(w[1]);
+    if (!id) script_error("unknown telemetry value " + quote(w[1]));
+    int32_t lo, hi;
+    TELEMINPUT_Range(id, &lo, &hi);
+    char *end = nullptr;
+    errno = 0;
+    const long long v = strtoll(w[2].c_str(), &end, 10);
+    if (w[2].empty() || *end || errno || w[2][0] == '+' || v < lo || v > hi)
+        script_error("bad value " + quote(w[2]) + " for " + TELEMINPUT_Name(id) + " (" + std::to_string(lo) +
+                     " to " + std::to_string(hi) + ")");
+    TELEMINPUT_Store(id, static_cast<int32_t>(v));
+}
+
 // Every script command. A command that takes time queues its actions on the emulated timeline
 // (they run at the firmware's sleeps and input polls); any other runs only where the firmware is
 // not drawing: at its sleep or in a busy-wait (see hl_idle).
@@ -306,6 +330,11 @@ const HeadlessCommand commands[] = {
      "queue a packet the chip receives at its next reception (CYRF6936, A7105,\n"
      "CC2500, NRF24L01), or empty the chip's queue",
      2, 2, false, run_rxq},
+    {"telem", "telem [NAME VALUE]",
+     "store VALUE (an integer in the value's stored units) under the telemetry value\n"
+     "whose short name is NAME and mark it updated; without arguments print\n"
+     "telem: NAME=VALUE ... for every value of the current layout",
+     0, 2, false, run_telem},
 };
 
 const HeadlessCommand *find_command(const std::string &name) {

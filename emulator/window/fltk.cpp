@@ -23,6 +23,7 @@
 #include "emulator/lcd.h"
 #include "emulator/radio.h"
 #include "rtclock.h"
+#include "telem_panel.h"
 #include "audio.h"
 
 static_assert(KEY_LEFT == FL_Left && KEY_RIGHT == FL_Right && KEY_UP == FL_Up && KEY_DOWN == FL_Down);
@@ -57,10 +58,15 @@ class mywin : public Fl_Window {
         switch (event) {
         case FL_KEYDOWN:
         case FL_SHORTCUT:
+            if (Fl::event_key() == FL_F + 4) { // the telemetry panel, not a transmitter key
+                TELEMPANEL_Toggle(x(), y(), w());
+                return 1;
+            }
             redraw();
             KEYS_Down(Fl::event_text(), Fl::event_key(), Fl::event_state(FL_SHIFT) != 0);
             return 1;
         case FL_KEYUP:
+            if (Fl::event_key() == FL_F + 4) return 1;
             // The event text still holds the last typed character here: use the key code only.
             KEYS_Up(Fl::event_key(), Fl::event_state(FL_SHIFT) != 0);
             return 1;

@@ -64,13 +64,14 @@ constexpr uint8_t sopcodes[10][SOP_CODE_LEN] = {
 };
 
 // Telemetry value ids of the ZARO layout, per reply type.
-constexpr uint8_t voltpkt[] = {1, 2, 3, 8, 9, 0};
-constexpr uint8_t temppkt[] = {4, 5, 6, 7, 0};
-constexpr uint8_t gpslongpkt[] = {0x3C, 0};
-constexpr uint8_t gpslatpkt[] = {0x3B, 0};
-constexpr uint8_t gpsaltpkt[] = {0x3D, 0};
-constexpr uint8_t gpsspeedpkt[] = {0x3E, 0};
-constexpr uint8_t gpstimepkt[] = {0x3F, 0};
+constexpr uint8_t voltpkt[] = {TELEM_ZARO_VOLT1, TELEM_ZARO_VOLT2, TELEM_ZARO_VOLT3,
+                               TELEM_ZARO_RPM1,  TELEM_ZARO_RPM2,  0};
+constexpr uint8_t temppkt[] = {TELEM_ZARO_TEMP1, TELEM_ZARO_TEMP2, TELEM_ZARO_TEMP3, TELEM_ZARO_TEMP4, 0};
+constexpr uint8_t gpslongpkt[] = {TELEM_GPS_LONG, 0};
+constexpr uint8_t gpslatpkt[] = {TELEM_GPS_LAT, 0};
+constexpr uint8_t gpsaltpkt[] = {TELEM_GPS_ALT, 0};
+constexpr uint8_t gpsspeedpkt[] = {TELEM_GPS_SPEED, 0};
+constexpr uint8_t gpstimepkt[] = {TELEM_GPS_TIME, 0};
 constexpr int32_t RPM_UNIT = 120;
 
 struct RegValue {

@@ -14,6 +14,7 @@
 #include "emulator/headless/headless.h"
 #include "firmware/battery.h"
 #include "firmware/config/display.h"
+#include "firmware/config/model.h"
 #include "firmware/config/tx.h"
 #include "firmware/main.h"
 #include "firmware/mixer.h"
@@ -43,6 +44,12 @@ void trace(const char *what) {
 volatile int32_t Channels[NUM_OUT_CHANNELS] __attribute__((weak));
 TransmitterRecord Transmitter __attribute__((weak));
 DisplaySettings Display __attribute__((weak));
+// The telemetry store comes in with the headless runner; these keep the model and the protocol
+// manager out of the link.
+ModelRecord Model __attribute__((weak));
+__attribute__((weak)) int PROTOCOL_GetTelemetryState() { return 0; }
+__attribute__((weak)) void PROTOCOL_ResetTelemetry() {}
+__attribute__((weak)) void PAGE_ShowTelemetryAlarm() {}
 
 __attribute__((weak)) void MIXER_CalcChannels() { mixer_passes++; }
 __attribute__((weak)) void BUTTON_Handler() { trace("BUTTON_Handler"); }

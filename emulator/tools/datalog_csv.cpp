@@ -1,7 +1,7 @@
 // Reads a data log back as CSV. The log describes itself: every run starts with a header holding
 // the set of values its records carry, so no settings are needed to split it into records; the
 // current model only supplies the names of the values.
-#include "emulator/datalog_csv.h"
+#include "emulator/tools/datalog_csv.h"
 
 #include <vector>
 

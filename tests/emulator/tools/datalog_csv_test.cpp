@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "emulator/datalog_csv.h"
+#include "emulator/tools/datalog_csv.h"
 #include "firmware/config/model.h"
 
 namespace {
