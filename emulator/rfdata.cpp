@@ -9,6 +9,7 @@ namespace {
 // One row per protocol whose data packets the capture decodes.
 constexpr RfDataDecoder DECODERS[] = {
     {0, 0, nullptr}, // placeholder row for protocol id 0 (None): never matches, as it has no decoder
+    {9, 1, rfdata_flysky},
 };
 
 std::span<const RfDataDecoder> table = DECODERS;
