@@ -231,13 +231,14 @@ TEST_F(Family, EveryProtocolAnswersTheManagerAsItsRowSays) {
 
         EXPECT_EQ(PROTO_Cmds(PCMD_MODULE_RESET), e.probe);
 
-        // Only ZARO transmits; the others start nothing.
+        // Only the built modules transmit; the others start nothing.
+        const bool built = e.id == PROTOCOL_ZARO || e.id == PROTOCOL_FLYSKY;
         events();
         PROTOCOL_Init(true);
         run_ms(5000);
         const bool sent = !only(events(), "tx").empty();
-        EXPECT_EQ(sent, e.id == PROTOCOL_ZARO);
-        EXPECT_EQ(PROTOCOL_Binding() != 0, e.id == PROTOCOL_ZARO); // ZARO binds without a fixed id
+        EXPECT_EQ(sent, built);
+        EXPECT_EQ(PROTOCOL_Binding() != 0, built); // both bind without a fixed id
         PROTOCOL_DeInit();
     }
 }
