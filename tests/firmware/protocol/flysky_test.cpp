@@ -135,8 +135,10 @@ TEST_F(Flysky, WithoutFixedIdThreeBindPacketsOnChannelOneThenData) {
     EXPECT_EQ(PROTOCOL_Binding(), 3775u);
 
     run_ms(FIRST + 5 * PERIOD);
-    const auto p = sent(events());
+    const auto ev = events();
+    const auto p = sent(ev);
     ASSERT_EQ(p.size(), 6u);
+    EXPECT_EQ(only(ev, "data").size(), 3u) << "bind packets give no data line";
     for (size_t i = 0; i < p.size(); i++) {
         SCOPED_TRACE(i);
         EXPECT_EQ(p[i].ms, t0 + FIRST + i * PERIOD);
@@ -269,6 +271,15 @@ TEST_F(Flysky, DataLinesShowTheChannelsTheReceiverOutputs) {
         }
         EXPECT_EQ(data.back().args, expect);
     }
+    // The V9x9 flags in the high bytes of channels 3 and 4 are not read as channel data.
+    Model.proto_opts[0] = 1;
+    for (size_t i = 0; i < 8; i++)
+        Channels[i] = i < 2 ? 0 : i < 3 ? -10000 : 10000;
+    start();
+    run_ms(FIRST);
+    const auto data = only(events(), "data");
+    ASSERT_EQ(data.size(), 1u);
+    EXPECT_EQ(data[0].args, "Flysky 0.00 0.00 -100.00 100.00 100.00 100.00 100.00 100.00");
 }
 
 // The layouts of "WLToys ext.": switch channels as flags in spare bits.
