@@ -245,6 +245,8 @@ class A7105 {
         case ID_DATA:
             if (index_ < 4) id_[index_] = v;
             break;
+        case CALC: // the calibrations asked for end at once: the bits read back clear
+            break;
         default:
             if (reg < sizeof regs_ && index_ == 0) regs_[reg] = v;
             break;
@@ -261,6 +263,13 @@ class A7105 {
             return rx_read_ < rx_length_ ? rx_[rx_read_++] : 0;
         case ID_DATA:
             return index_ < 4 ? id_[index_++] : 0;
+        // The calibration results: every calibration passes, so no failure flag is set.
+        case IF_CALIB_I:
+            return regs_[reg] & ~FBCF.mask;
+        case VCO_CURCAL:
+            return regs_[reg] & ~VCCF.mask;
+        case VCO_SBCAL_I:
+            return regs_[reg] & ~VBCF.mask;
         default:
             return reg < sizeof regs_ ? regs_[reg] : 0;
         }

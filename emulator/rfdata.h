@@ -40,6 +40,9 @@ struct RfDataDecoder {
     RfDataDecode decode;
 };
 
+// The decoders, one per protocol (emulator/rfdata_NAME.cpp).
+bool rfdata_flysky(const uint8_t *packet, size_t length, RfChannels &channels);
+
 // The decoder of `protocol` for transmissions of `module`, or null.
 const RfDataDecoder *RFDATA_Find(unsigned protocol, unsigned module);
 // Tests: use `table` instead of the built-in one (an empty span restores it).

@@ -115,6 +115,25 @@ TEST_F(Chips, A7105EndsTheTransmitWithTrerClearAndReceivesOnlyWhatIsQueued) {
     EXPECT_EQ(CHIPS_Queued(MODULE_A7105), 1u);
 }
 
+// A calibration asked for in CALC has ended by the next read and passed: the set-ups that wait
+// for it go on, and the failure flags read clear even where the written value has that bit set.
+TEST_F(Chips, A7105CalibrationsEndAtOnceAndPass) {
+    using namespace a7105;
+    const struct {
+        uint8_t reg, written, fail;
+    } results[] = {{IF_CALIB_I, 0x1F, FBCF}, {VCO_CURCAL, 0x13, VCCF}, {VCO_SBCAL_I, 0x0F, VBCF}};
+    for (const auto &r : results) {
+        A7105_WriteReg(r.reg, r.written);
+        EXPECT_EQ(A7105_ReadReg(r.reg), r.written & ~r.fail) << int{r.reg};
+    }
+    for (const uint8_t what : {uint8_t{FBC}, uint8_t{VBC}, uint8_t{VCC}, uint8_t{FBC | VBC | VCC}}) {
+        A7105_WriteReg(CALC, what);
+        EXPECT_EQ(A7105_ReadReg(CALC), 0) << int{what};
+        A7105_WriteReg(CALC, what);
+        EXPECT_TRUE(A7105_WaitCalibration(CALIBRATION_TIMEOUT_MS));
+    }
+}
+
 // CC2500 reads of a status register, with the status byte each header byte clocks out.
 uint8_t cc2500_status(uint8_t reg, uint8_t *status = nullptr) {
     PROTO_CS_LO(MODULE_CC2500);

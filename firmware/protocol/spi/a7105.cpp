@@ -106,3 +106,12 @@ int A7105_Reset() {
     A7105_Strobe(STROBE_STANDBY);
     return SPI_ProtoChipPresent(MODULE_A7105, pll == PLL_II_RESET) ? 1 : 0;
 }
+
+bool A7105_WaitCalibration(uint32_t timeout_ms) {
+    A7105_ReadReg(CALC);
+    const uint32_t start = CLOCK_getms();
+    CLOCK_ResetWatchdog();
+    while (CLOCK_getms() - start < timeout_ms)
+        if (A7105_ReadReg(CALC) == 0) return true;
+    return false;
+}

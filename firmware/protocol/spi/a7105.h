@@ -87,6 +87,18 @@ constexpr RegField XER = reg_bit(3);   // crystal oscillator running
 constexpr RegField PLLER = reg_bit(2); // synthesizer running
 constexpr RegField TRSR = reg_bit(1);  // the last transmit/receive was a transmit (clear: receive)
 constexpr RegField TRER = reg_bit(0);  // a transmit or receive is in progress; clear when it ended
+// CALC: the calibrations to run; each bit clears when its calibration has ended
+constexpr RegField FBC = reg_bit(0); // IF filter bank
+constexpr RegField VBC = reg_bit(1); // VCO bank
+constexpr RegField VCC = reg_bit(2); // VCO current
+// IF_CALIB_I, as read: bits 3-0 the filter bank found
+constexpr RegField FBCF = reg_bit(4); // the filter bank calibration failed
+// VCO_CURCAL, as read: bits 3-0 the VCO current found; as written: bit 4 manual, bits 3-0 the current
+constexpr RegField VCCF = reg_bit(4); // the VCO current calibration failed
+// VCO_SBCAL_I, as read: bits 2-0 the VCO band found; as written: bit 3 manual band, bits 2-0 the band
+constexpr RegField VBCF = reg_bit(3); // the VCO bank calibration failed
+// How long a calibration may take before the set-up gives up.
+constexpr uint32_t CALIBRATION_TIMEOUT_MS = 500;
 // GIO1_PIN_I / GIO2_PIN_II: bits 5-2 the pin function, bit 1 inverted, bit 0 output enable. Both
 // pins carry function 12; the one that is not inverted switches its amplifier on (GIO1 the
 // receive amplifier, GIO2 the transmit amplifier).
@@ -120,3 +132,6 @@ void A7105_SetPower(unsigned power);
 void A7105_AdjustLOBaseFreq(int16_t offset);
 // Resets the chip; 1 when it answers, 0 when it does not.
 int A7105_Reset();
+// Waits for the calibrations just started in CALC to end: reads CALC once, resets the watchdog,
+// then reads CALC until it is 0. False when that took `timeout_ms` or more.
+bool A7105_WaitCalibration(uint32_t timeout_ms);

@@ -236,11 +236,12 @@ TEST_F(Family, EveryProtocolAnswersTheManagerAsItsRowSays) {
         events();
         PROTOCOL_Init(true);
         run_ms(5000);
-        EXPECT_EQ(PROTOCOL_Binding() != 0, e.id == PROTOCOL_ZARO); // ZARO binds without a fixed id
+        // ZARO and Flysky bind without a fixed id
+        EXPECT_EQ(PROTOCOL_Binding() != 0, e.id == PROTOCOL_ZARO || e.id == PROTOCOL_FLYSKY);
         run_ms(7000);
         const bool sent = !only(events(), "tx").empty();
         EXPECT_EQ(sent, e.id == PROTOCOL_ZARO || e.id == PROTOCOL_J6PRO || e.id == PROTOCOL_SKYARTEC ||
-                            e.id == PROTOCOL_CORONA);
+                            e.id == PROTOCOL_CORONA || e.id == PROTOCOL_FLYSKY);
         PROTOCOL_DeInit();
     }
 }
