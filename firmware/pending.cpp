@@ -3,8 +3,6 @@
 // here when its module is built. This is the one list of what the emulator does not do yet.
 //
 //   mixer          RemapChannelsForProtocol, STDMIXER_Preset, STDMIXER_SetChannelOrderByProtocol
-//   timers         TIMER_Update, TIMER_Init, TIMER_Reset, TIMER_StartStop,
-//                  TIMER_GetValue (0), TIMER_SetString (formats the value, so boxes read 00:00)
 //   telemetry      TELEMETRY_Alarm, TELEMETRY_GetNumTelemSrc (0), TELEMETRY_Name, TELEMETRY_ShortName,
 //                  TELEMETRY_GetValue (0), TELEMETRY_GetValueStr (empty), TELEMETRY_HasAlarm,
 //                  TELEMETRY_IsUpdated (false)
@@ -28,7 +26,6 @@
 #include "target.h"
 #include "telemetry.h"
 #include "tfp_printf.h"
-#include "timer.h"
 #include "config/language.h"
 #include "config/model.h"
 #include "config/tx.h"
@@ -39,8 +36,6 @@
 
 #define PLACEHOLDER __attribute__((weak))
 
-PLACEHOLDER void TIMER_Update() {}
-PLACEHOLDER void TIMER_Init() {}
 PLACEHOLDER unsigned TELEMETRY_GetNumTelemSrc() { return 0; }
 PLACEHOLDER char *TELEMETRY_Name(char *buffer, unsigned) { return &(*buffer = '\0'); }
 PLACEHOLDER char *TELEMETRY_ShortName(char *buffer, unsigned) { return &(*buffer = '\0'); }
@@ -51,19 +46,6 @@ PLACEHOLDER void TELEMETRY_Alarm() {}
 PLACEHOLDER void DATALOG_Init() {}
 PLACEHOLDER void DATALOG_Update() {}
 
-PLACEHOLDER void TIMER_Reset(unsigned) {}
-PLACEHOLDER void TIMER_StartStop(unsigned) {}
-PLACEHOLDER int32_t TIMER_GetValue(unsigned) { return 0; }
-PLACEHOLDER const char *TIMER_SetString(char *buffer, int32_t ms) {
-    const uint32_t s = static_cast<uint32_t>(ms < 0 ? -(ms / 1000) : ms / 1000);
-    if (s >= 3600)
-        tfp_snprintf(buffer, 12, "%s%02d:%02d:%02d", ms < 0 ? "-" : "", static_cast<int>(s / 3600),
-                     static_cast<int>(s % 3600 / 60), static_cast<int>(s % 60));
-    else
-        tfp_snprintf(buffer, 12, "%s%02d:%02d", ms < 0 ? "-" : "", static_cast<int>(s / 60),
-                     static_cast<int>(s % 60));
-    return buffer;
-}
 PLACEHOLDER int32_t TELEMETRY_GetValue(unsigned) { return 0; }
 PLACEHOLDER const char *TELEMETRY_GetValueStr(char *buffer, unsigned) { return &(*buffer = '\0'); }
 PLACEHOLDER bool TELEMETRY_HasAlarm(unsigned) { return false; }
