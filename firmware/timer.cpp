@@ -20,6 +20,7 @@ struct TimerState {
     int32_t value;    // ms; negative once a countdown has passed zero
     uint32_t last_ms; // clock at the last step (or the start)
     bool running;
+    bool control_on; // the start/stop control's state at the last step (off after a reset)
 };
 
 TimerState state[NUM_TIMERS];
@@ -81,9 +82,12 @@ void step(unsigned i, uint32_t now) {
         if (is_proportional(type)) {
             const int64_t magnitude = v < 0 ? -int64_t{v} : v;
             rate = magnitude / 100 > 100 ? 100 : magnitude / 100;
-        } else if ((v > CONTROL_ON) != s.running) {
-            s.running = !s.running;
-            if (s.running) s.last_ms = now;
+        } else if ((v > CONTROL_ON) != s.control_on) {
+            // The control starts and stops the timer when it changes state, so that a key toggle
+            // holds until the control next moves.
+            s.control_on = !s.control_on;
+            if (s.control_on && !s.running) s.last_ms = now;
+            s.running = s.control_on;
         }
     }
     if (s.running) {
@@ -108,6 +112,7 @@ void step(unsigned i, uint32_t now) {
 } // namespace
 
 void TIMER_Init() {
+    power_armed = false; // a model was loaded: the idle time counts from the next step
     for (unsigned i = 0; i < NUM_TIMERS; i++)
         TIMER_Reset(i);
 }
@@ -117,6 +122,7 @@ void TIMER_Reset(unsigned i) {
     const Timer &cfg = Model.timers[i];
     TimerState &s = state[i];
     s.running = is_proportional(cfg.type);
+    s.control_on = false;
     if (s.running) s.last_ms = CLOCK_getms();
     switch (cfg.type) {
     case TIMER_COUNTDOWN:
