@@ -13,6 +13,7 @@
 //   the protocol callback the one armed with CLOCK_StartTimer, from the interrupt work
 //   CONFIG_SaveModelIfNeeded, CONFIG_SaveTxIfNeeded   the close box's "Save & Exit"
 //   INPUT_SourceName      the window's readout labels
+//   TIMER_GetValue        the headless timers command
 //   _tr                   the close box's texts
 //   and it reads the records Transmitter (stick mode, ignored inputs, module pins and id),
 //   Channels (readouts, the headless channels command) and priority_ready.

@@ -3,8 +3,6 @@
 // here when its module is built. This is the one list of what the emulator does not do yet.
 //
 //   mixer          RemapChannelsForProtocol, STDMIXER_Preset, STDMIXER_SetChannelOrderByProtocol
-//   timers         TIMER_Update, TIMER_Init, TIMER_Reset, TIMER_StartStop,
-//                  TIMER_GetValue (0), TIMER_SetString (formats the value, so boxes read 00:00)
 //   pages          PAGE_ShowLowBattDialog, PAGE_ShowTelemetryAlarm; the pages that show only their
 //                  title header are listed in the page table of firmware/pages/pages.cpp
 //   protocol       PAGE_ProtocolDialog (the manager's safety, binding and module dialogs: none shown)
@@ -23,7 +21,6 @@
 #include "target.h"
 #include "telemetry.h"
 #include "tfp_printf.h"
-#include "timer.h"
 #include "config/language.h"
 #include "config/model.h"
 #include "config/tx.h"
@@ -34,25 +31,10 @@
 
 #define PLACEHOLDER __attribute__((weak))
 
-PLACEHOLDER void TIMER_Update() {}
-PLACEHOLDER void TIMER_Init() {}
 PLACEHOLDER void RemapChannelsForProtocol(const uint8_t *) {}
 PLACEHOLDER void STDMIXER_Preset() {}
 PLACEHOLDER void STDMIXER_SetChannelOrderByProtocol() {}
 
-PLACEHOLDER void TIMER_Reset(unsigned) {}
-PLACEHOLDER void TIMER_StartStop(unsigned) {}
-PLACEHOLDER int32_t TIMER_GetValue(unsigned) { return 0; }
-PLACEHOLDER const char *TIMER_SetString(char *buffer, int32_t ms) {
-    const uint32_t s = static_cast<uint32_t>(ms < 0 ? -(ms / 1000) : ms / 1000);
-    if (s >= 3600)
-        tfp_snprintf(buffer, 12, "%s%02d:%02d:%02d", ms < 0 ? "-" : "", static_cast<int>(s / 3600),
-                     static_cast<int>(s % 3600 / 60), static_cast<int>(s % 60));
-    else
-        tfp_snprintf(buffer, 12, "%s%02d:%02d", ms < 0 ? "-" : "", static_cast<int>(s / 60),
-                     static_cast<int>(s % 60));
-    return buffer;
-}
 PLACEHOLDER void PAGE_ShowLowBattDialog() {}
 PLACEHOLDER void PAGE_ShowTelemetryAlarm() {}
 

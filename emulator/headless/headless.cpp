@@ -13,6 +13,8 @@
 
 #include "emulator/channels.h"
 #include "firmware/mixer.h"
+#include "firmware/config/model.h"
+#include "firmware/timer.h"
 #include "firmware/target.h"
 #include "emulator/host.h"
 #include "emulator/lcd.h"
@@ -268,6 +270,13 @@ void run_time(const Words &) { printf("time: %u\n", CLOCK_getms()); }
 void run_rf(const Words &) { RADIO_PrintEvents(stdout); }
 void run_tones(const Words &) { SOUND_PrintTones(stdout); }
 
+void run_timers(const Words &) {
+    printf("timers:");
+    for (unsigned i = 0; i < NUM_TIMERS; i++)
+        printf(" %d", TIMER_GetValue(i));
+    printf("\n");
+}
+
 void run_rxq(const Words &w) {
     const int chip = RECEIVER_ChipByName(w[1]);
     if (chip < 0) script_error("unknown chip " + quote(w[1]) + " (CYRF6936, A7105, CC2500, NRF24L01)");
@@ -326,6 +335,8 @@ const HeadlessCommand commands[] = {
      "print the notes started since the last 'tones', one line each:\n"
      "tone FREQ VOLUME MS (Hz, percent, milliseconds; FREQ 0 is a rest)",
      0, 0, false, run_tones},
+    {"timers", "timers", "print the four timer values in milliseconds (negative below zero)", 0, 0, false,
+     run_timers},
     {"rxq", "rxq CHIP HEX|clear",
      "queue a packet the chip receives at its next reception (CYRF6936, A7105,\n"
      "CC2500, NRF24L01), or empty the chip's queue",

@@ -39,11 +39,11 @@ cmp -s tx.before run/$tree/tx.ini || fail "the logging run changed tx.ini"
 [ -s err.txt ] && fail "--datalog-csv said '$(cat err.txt)'"
 cat >expected.csv <<'CSV'
 run,Timer1,THR,Ch1
-1,0,-100,-100
-1,0,-100,-100
-1,0,0,0
-1,0,0,0
-1,0,0,0
+1,600,-100,-100
+1,600,-100,-100
+1,599,0,0
+1,598,0,0
+1,596,0,0
 CSV
 diff -u expected.csv csv.txt || fail "the log read back differs"
 

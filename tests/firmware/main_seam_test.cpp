@@ -20,6 +20,7 @@
 #include "firmware/mixer.h"
 #include "firmware/music.h"
 #include "firmware/target.h"
+#include "firmware/timer.h"
 
 namespace {
 FILE *trace_file;
@@ -79,6 +80,15 @@ __attribute__((weak)) void CONFIG_LoadTx() {
 }
 STAND_IN(void, MIXER_Init, (), )
 STAND_IN(void, TIMER_Update, (), )
+// The rest of the timer module, so that its object (and what it reads) stays out of this link.
+__attribute__((weak)) void TIMER_Init() {}
+__attribute__((weak)) void TIMER_Reset(unsigned) {}
+__attribute__((weak)) void TIMER_StartStop(unsigned) {}
+__attribute__((weak)) int32_t TIMER_GetValue(unsigned) { return 0; }
+__attribute__((weak)) void TIMER_SetValue(unsigned, int32_t) {}
+__attribute__((weak)) void TIMER_Power() {}
+__attribute__((weak)) const char *TIMER_SetString(char *buffer, int32_t) { return &(*buffer = '\0'); }
+__attribute__((weak)) char *TIMER_Name(char *buffer, unsigned) { return &(*buffer = '\0'); }
 STAND_IN(void, TELEMETRY_Alarm, (), )
 STAND_IN(void, DATALOG_Init, (), )
 STAND_IN(void, DATALOG_Update, (), )

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "emulator/host.h"
 #include "firmware/config/model.h"
 #include "firmware/inputs.h"
 #include "firmware/telemetry.h"
@@ -45,6 +46,11 @@ inline const char *const PAGES[] = {"None",
                                     "Language",
                                     "USB",
                                     "About"};
+// Reading a model resets its timers, which reads the clock: a clock standing at 0 until a test
+// installs a front end of its own.
+inline uint32_t clock_at_zero() { return 0; }
+inline const HostFrontEnd clock_only = {.now_ms = clock_at_zero};
+inline const bool clock_installed = (HOST_Install(&clock_only), true);
 } // namespace stand_ins
 
 STAND_IN unsigned TELEMETRY_GetNumTelemSrc() { return 4; }
