@@ -9,9 +9,8 @@
 //                  TELEMETRY_GetValue (0), TELEMETRY_GetValueStr (empty), TELEMETRY_HasAlarm,
 //                  TELEMETRY_IsUpdated (false)
 //   datalog        DATALOG_Init, DATALOG_Update, (the value and interval names are built)
-//   pages          PAGE_ShowLowBattDialog; the pages that show only their title header are listed
-//                  in the page table of firmware/pages/pages.cpp
-//   protocol       PAGE_ProtocolDialog (the manager's safety, binding and module dialogs: none shown)
+//   pages          the pages that show only their title header are listed in the page table of
+//                  firmware/pages/pages.cpp
 //   protocols      every module but ZARO answers the manager but transmits nothing when started
 //                  (firmware/protocol/pending_modules.cpp), PPM and USBHID included
 // Every placeholder is weak, here and in firmware/protocol/pending_modules.cpp: a module that is
@@ -68,6 +67,3 @@ PLACEHOLDER int32_t TELEMETRY_GetValue(unsigned) { return 0; }
 PLACEHOLDER const char *TELEMETRY_GetValueStr(char *buffer, unsigned) { return &(*buffer = '\0'); }
 PLACEHOLDER bool TELEMETRY_HasAlarm(unsigned) { return false; }
 PLACEHOLDER bool TELEMETRY_IsUpdated(unsigned) { return false; }
-PLACEHOLDER void PAGE_ShowLowBattDialog() {}
-
-PLACEHOLDER int PAGE_ProtocolDialog(ProtocolDialog, const char *const *) { return 0; }
