@@ -108,7 +108,8 @@ TEST_F(Dialogs, SafetyTextFollowsTheControlsAndTheDialogClosesOnceSafe) {
     PROTOCOL_Init(false);
     tick();
     ASSERT_EQ(dialog_text(), "THR is 100%,\nsafe value = -100%");
-    tick();
+    tick(); // the first refresh remembers the text
+    PROTOCOL_CheckDialogs();
     EXPECT_FALSE(GUI_ObjectNeedsRedraw(objDIALOG)) << "redrawn with an unchanged text";
     throttle(7);
     PROTOCOL_CheckDialogs();
