@@ -3,9 +3,8 @@
 // here when its module is built. This is the one list of what the emulator does not do yet.
 //
 //   mixer          RemapChannelsForProtocol, STDMIXER_Preset, STDMIXER_SetChannelOrderByProtocol
-//   pages          PAGE_ShowLowBattDialog, PAGE_ShowTelemetryAlarm; the pages that show only their
-//                  title header are listed in the page table of firmware/pages/pages.cpp
-//   protocol       PAGE_ProtocolDialog (the manager's safety, binding and module dialogs: none shown)
+//   pages          PAGE_ShowTelemetryAlarm; the pages that show only their title header are listed
+//                  in the page table of firmware/pages/pages.cpp
 //   protocols      every module left in firmware/protocol/pending_modules.cpp (PPM and USBHID
 //                  included) answers the manager but transmits nothing when started
 // Every placeholder is weak, here and in firmware/protocol/pending_modules.cpp: a module that is
@@ -35,7 +34,4 @@ PLACEHOLDER void RemapChannelsForProtocol(const uint8_t *) {}
 PLACEHOLDER void STDMIXER_Preset() {}
 PLACEHOLDER void STDMIXER_SetChannelOrderByProtocol() {}
 
-PLACEHOLDER void PAGE_ShowLowBattDialog() {}
 PLACEHOLDER void PAGE_ShowTelemetryAlarm() {}
-
-PLACEHOLDER int PAGE_ProtocolDialog(ProtocolDialog, const char *const *) { return 0; }

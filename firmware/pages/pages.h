@@ -92,6 +92,26 @@ void PAGE_AboutInit(int8_t argument);
 // Title header and Exit only: every page whose own issue is still open (see pages.cpp).
 void PAGE_PendingInit(int8_t argument);
 
+// ---- system dialogs: modal message boxes over any page, one at a time ---------------------------------
+// Whether one of them is shown.
+bool PAGE_DialogVisible();
+// Every 100 ms while the protocol waits for its safety check: shows the first failing safety entry,
+// refreshes it, and starts the protocol once nothing fails or the user has dismissed every entry.
+void PAGE_ShowSafetyDialog();
+// The binding progress; update_only refreshes a shown binding dialog and never opens one.
+void PAGE_ShowBindingDialog(bool update_only);
+void PAGE_CloseBindingDialog();
+// A warning of at most 63 characters with Ok; dropped while another dialog is shown.
+void PAGE_ShowWarning(const char *title, const char *text);
+void PAGE_ShowLowBattDialog();
+void PAGE_ShowInvalidModule();
+// The modules the start-up probe reports: four chip names and the module switch, each or null.
+void PAGE_ShowModuleDialog(const char *const *modules);
+// Ok resets the model's mixers and limits to the standard helicopter template and redraws obj.
+void PAGE_ShowInvalidStandardMixerDialog(guiObject *obj);
+// Ok zeroes the stored value of permanent timer `timer` (0..3) and resets the timers.
+void PAGE_ShowResetPermTimerDialog(void *unused, unsigned timer);
+
 // ---- main page helpers shared with the layout editor --------------------------------------------
 void GetElementSize(unsigned kind, uint16_t *width, uint16_t *height);
 // Rectangle of element idx; 0 at the end of the list.

@@ -24,18 +24,6 @@
 #include "firmware/target.h"
 
 namespace {
-std::vector<ProtocolDialog> dialogs;
-} // namespace
-
-// The manager's dialogs, recorded; the safety dialog closes itself and confirms the start (a
-// forced start) once no condition fails any more.
-int PAGE_ProtocolDialog(ProtocolDialog dialog, const char *const *) {
-    dialogs.push_back(dialog);
-    if (dialog == PROTO_DIALOG_SAFETY && PROTOCOL_CheckSafe() == 0) PROTOCOL_Init(true);
-    return 0;
-}
-
-namespace {
 
 constexpr uint32_t ENTER = CHAN_ButtonMask(BUT_ENTER);
 constexpr uint8_t PROTOCOL_TIMER = 0x04; // the protocol timer's bit in timer_enable
@@ -102,7 +90,6 @@ class Reload : public ::testing::Test {
         set_stick_positions(); // throttle lowest
         gui.init_pending = 0;
         gui.buttons = 0;
-        dialogs.clear();
         rf.clear();
         drive = Drive::OFF;
         RadioCaptureOptions o;
@@ -117,6 +104,9 @@ class Reload : public ::testing::Test {
         run(SPAN_MS);
         ASSERT_FALSE(cyrf_tx(0, CLOCK_getms()).empty()) << "ZARO runs before the drive";
         ASSERT_NE(PROTOCOL_Binding(), 0u);
+        ASSERT_TRUE(PAGE_DialogVisible()) << "the binding dialog";
+        // The binding dialog would take Enter, so the drive could not be switched while it is up;
+        // building the page removes every object, the dialog with it (ZARO goes on binding).
         PAGE_USBInit(0);
     }
     void TearDown() override { PAGE_USBExit(); }
@@ -190,9 +180,8 @@ TEST_F(Reload, TheOldProtocolFallsSilentWhenTheFileNamesAnotherOrNone) {
         EXPECT_EQ(PROTO_Cmds, c.cmds);
         EXPECT_FALSE(PROTOCOL_WaitingForSafe());
         EXPECT_EQ(PROTOCOL_Binding(), 0u) << "the old protocol's binding ends with it";
-        // The binding dialog the old protocol had up is closed, and none is opened again.
-        ASSERT_FALSE(dialogs.empty());
-        EXPECT_EQ(dialogs.back(), PROTO_DIALOG_BINDING_CLOSE);
+        // No dialog is opened for the new protocol.
+        EXPECT_FALSE(PAGE_DialogVisible());
         if (!c.cmds) EXPECT_FALSE(timer_enable & PROTOCOL_TIMER) << "a protocol timer without a protocol";
     }
 }
@@ -209,13 +198,14 @@ TEST_F(Reload, TheNewProtocolWaitsForItsSafetyCheck) {
     EXPECT_FALSE(cyrf_tx(drive_on_ms, leave_ms).empty());
     EXPECT_EQ(cyrf_tx(leave_ms + 1, CLOCK_getms()), std::vector<uint32_t>{}) << "sent before it was safe";
     EXPECT_TRUE(PROTOCOL_WaitingForSafe());
-    EXPECT_NE(std::find(dialogs.begin(), dialogs.end(), PROTO_DIALOG_SAFETY), dialogs.end());
+    EXPECT_TRUE(PAGE_DialogVisible()) << "the safety dialog";
 
     gui.analog[SLOT_LEFT_V] = 0;
     const uint32_t safe_ms = CLOCK_getms();
     run(SPAN_MS);
     EXPECT_FALSE(PROTOCOL_WaitingForSafe());
     EXPECT_FALSE(cyrf_tx(safe_ms, CLOCK_getms()).empty()) << "the new model's ZARO starts once safe";
+    EXPECT_FALSE(PAGE_DialogVisible()) << "the safety dialog closed itself";
     EXPECT_EQ(PROTOCOL_CurrentID(), 4660u);
     EXPECT_EQ(PROTOCOL_Binding(), 0u) << "a fixed id does not bind";
 }
