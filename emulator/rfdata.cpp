@@ -14,6 +14,8 @@ constexpr RfDataDecoder DECODERS[] = {
     {18, 2, rfdata_sfhss},
     {17, 2, rfdata_skyartec},
     {19, 2, rfdata_corona},
+    {14, 2, rfdata_frsky},
+    {15, 2, rfdata_frsky_v8},
 };
 
 std::span<const RfDataDecoder> table = DECODERS;
