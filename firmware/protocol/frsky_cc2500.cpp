@@ -19,8 +19,6 @@ using namespace cc2500;
 
 namespace {
 
-constexpr unsigned PROTOCOL_FRSKY = 14;
-constexpr unsigned PROTOCOL_FRSKY_V8 = 15;
 const protocol_modules::Row &ROW_2WAY = protocol_modules::TABLE[PROTOCOL_FRSKY];
 const protocol_modules::Row &ROW_1WAY = protocol_modules::TABLE[PROTOCOL_FRSKY_V8];
 
