@@ -15,6 +15,8 @@ constexpr RfDataDecoder DECODERS[] = {
     {17, 2, rfdata_skyartec},
     {19, 2, rfdata_corona},
     {9, 1, rfdata_flysky},
+    {14, 2, rfdata_frsky},
+    {15, 2, rfdata_frsky_v8},
 };
 
 std::span<const RfDataDecoder> table = DECODERS;

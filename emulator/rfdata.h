@@ -58,3 +58,7 @@ bool rfdata_sfhss(const uint8_t *packet, size_t length, RfChannels &channels);
 bool rfdata_skyartec(const uint8_t *packet, size_t length, RfChannels &channels);
 // Corona (CC2500): the 18-byte channel packet of every format, eight 12-bit widths in µs.
 bool rfdata_corona(const uint8_t *packet, size_t length, RfChannels &channels);
+// FrSky D8 (CC2500): the 18-byte data packet, eight 12-bit channels with 2250 at the centre.
+bool rfdata_frsky(const uint8_t *packet, size_t length, RfChannels &channels);
+// FrSky V8 (CC2500): the 15-byte data packet, four of eight 16-bit channels by its marker.
+bool rfdata_frsky_v8(const uint8_t *packet, size_t length, RfChannels &channels);

@@ -241,7 +241,8 @@ TEST_F(Family, EveryProtocolAnswersTheManagerAsItsRowSays) {
         run_ms(7000);
         const bool sent = !only(events(), "tx").empty();
         EXPECT_EQ(sent, e.id == PROTOCOL_ZARO || e.id == PROTOCOL_J6PRO || e.id == PROTOCOL_SKYARTEC ||
-                            e.id == PROTOCOL_CORONA || e.id == PROTOCOL_FLYSKY);
+                            e.id == PROTOCOL_CORONA || e.id == PROTOCOL_FLYSKY || e.id == PROTOCOL_FRSKY ||
+                            e.id == PROTOCOL_FRSKY_V8);
         PROTOCOL_DeInit();
     }
 }
