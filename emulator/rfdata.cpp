@@ -10,6 +10,8 @@ namespace {
 constexpr RfDataDecoder DECODERS[] = {
     {0, 0, nullptr}, // placeholder row for protocol id 0 (None): never matches, as it has no decoder
     {7, 0, rfdata_j6pro},
+    {5, 0, rfdata_dsm2},
+    {6, 0, rfdata_dsmx},
 };
 
 std::span<const RfDataDecoder> table = DECODERS;

@@ -49,3 +49,5 @@ void RFDATA_FormatPercent(int32_t value, char *buffer, size_t size);
 
 // The decoders, one per protocol.
 bool rfdata_j6pro(const uint8_t *packet, size_t length, RfChannels &channels);
+bool rfdata_dsm2(const uint8_t *packet, size_t length, RfChannels &channels);
+bool rfdata_dsmx(const uint8_t *packet, size_t length, RfChannels &channels);
