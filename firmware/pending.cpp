@@ -12,8 +12,9 @@
 //   pages          PAGE_ShowLowBattDialog; the pages that show only their title header are listed
 //                  in the page table of firmware/pages/pages.cpp
 //   protocol       PAGE_ProtocolDialog (the manager's safety, binding and module dialogs: none shown)
-//   protocols      every module but ZARO and J6Pro answers the manager but transmits nothing when
-//                  started (firmware/protocol/pending_modules.cpp), PPM and USBHID included
+//   protocols      every module but ZARO, DSM2/DSMX and J6Pro answers the manager but transmits
+//                  nothing when started (firmware/protocol/pending_modules.cpp), PPM and USBHID
+//                  included
 // Every placeholder is weak, here and in firmware/protocol/pending_modules.cpp: a module that is
 // built replaces its placeholders by defining them (and removes them from this list), and a test
 // may stand in for one with a definition of its own.

@@ -440,7 +440,7 @@ void parse_telemetry_packet(const uint8_t *p) {
     case 0xFE: {
         const uint16_t period = pktTelem[1];
         store(TELEM_DSM_RPM, period == 0xFFFF || period < 200 ? 0 : 60000000 / period, true);
-        store(TELEM_DSM_VOLT1, pktTelem[2], true);
+        store(TELEM_DSM_VOLT2, pktTelem[2], true);
         const uint16_t t = pktTelem[3];
         store(TELEM_DSM_TEMP, t == 0x7FFF ? 0 : (t * 5 - 160) / 9, true);
         return;
