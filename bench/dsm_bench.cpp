@@ -32,7 +32,7 @@ void start(Capture capture, unsigned channels, bool telemetry) {
     memset(&Transmitter, 0, sizeof Transmitter);
     Transmitter.module_enable[0] = {1, 1 << 12};
     clear_model(1);
-    Model.protocol = PROTOCOL_DSM2 + 1; // DSMX
+    Model.protocol = PROTOCOL_DSMX;
     Model.num_channels = static_cast<uint8_t>(channels);
     Model.proto_opts[0] = telemetry;
     for (int i = 0; i < 12; i++)

@@ -166,7 +166,7 @@ uint8_t packet[PACKET_LEN];
 uint16_t pktTelem[8];
 uint8_t altitude;
 
-bool dsmx() { return Model.protocol == PROTOCOL_DSM2 + 1; }
+bool dsmx() { return Model.protocol == PROTOCOL_DSMX; }
 bool option(uint8_t slot) { return Model.proto_opts[slot] == 1; }
 bool telemetry_on() { return option(OPT_TELEMETRY); }
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr uint8_t DSMX = PROTOCOL_DSM2 + 1;
+constexpr uint8_t DSMX = PROTOCOL_DSMX;
 
 // The 23 DSMX channels of the id D4 62 D6 AD, in hop order.
 constexpr int DSMX_HOPS[23] = {51, 3,  31, 65, 35, 23, 19, 63, 73, 29, 71, 25,
