@@ -17,6 +17,8 @@ constexpr RfDataDecoder DECODERS[] = {
     {9, 1, rfdata_flysky},
     {14, 2, rfdata_frsky},
     {15, 2, rfdata_frsky_v8},
+    {5, 0, rfdata_dsm2},
+    {6, 0, rfdata_dsmx},
 };
 
 std::span<const RfDataDecoder> table = DECODERS;

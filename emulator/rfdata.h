@@ -62,3 +62,6 @@ bool rfdata_corona(const uint8_t *packet, size_t length, RfChannels &channels);
 bool rfdata_frsky(const uint8_t *packet, size_t length, RfChannels &channels);
 // FrSky V8 (CC2500): the 15-byte data packet, four of eight 16-bit channels by its marker.
 bool rfdata_frsky_v8(const uint8_t *packet, size_t length, RfChannels &channels);
+// DSM2 and DSMX (CYRF6936): the 16-byte data packet, seven 10- or 11-bit channels after the id.
+bool rfdata_dsm2(const uint8_t *packet, size_t length, RfChannels &channels);
+bool rfdata_dsmx(const uint8_t *packet, size_t length, RfChannels &channels);

@@ -13,7 +13,6 @@ using protocol_modules::pending;
 #define PLACEHOLDER __attribute__((weak))
 
 PLACEHOLDER intptr_t ZR2x01_Cmds(ProtoCmds cmd) { return pending(ZR2x01_Cmds, cmd); }
-PLACEHOLDER intptr_t DSM2_Cmds(ProtoCmds cmd) { return pending(DSM2_Cmds, cmd); }
 PLACEHOLDER intptr_t WFLY_Cmds(ProtoCmds cmd) { return pending(WFLY_Cmds, cmd); }
 PLACEHOLDER intptr_t AFHDS2A_Cmds(ProtoCmds cmd) { return pending(AFHDS2A_Cmds, cmd); }
 PLACEHOLDER intptr_t HUBSAN_Cmds(ProtoCmds cmd) { return pending(HUBSAN_Cmds, cmd); }

@@ -10,6 +10,7 @@ enum ProtocolId : uint8_t {
     PROTOCOL_NONE = 0,
     PROTOCOL_ZARO = 1,
     PROTOCOL_DSM2 = 5,
+    PROTOCOL_DSMX = 6,
     PROTOCOL_FLYSKY = 9,
     PROTOCOL_J6PRO = 7,
     PROTOCOL_FRSKY = 14,

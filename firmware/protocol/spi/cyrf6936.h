@@ -131,6 +131,8 @@ constexpr uint8_t FRAMING_CFG_RESET = SOP_EN | LEN_EN | 5;
 // DATA32_THOLD, DATA64_THOLD: correlator errors allowed in a 32- or 64-chip data code
 constexpr RegField th32(unsigned errors) { return reg_field(0, 4, errors); }
 constexpr RegField th64(unsigned errors) { return reg_field(0, 5, errors); }
+// EOP_CTRL: EOP, the symbols without a code correlation that end a packet
+constexpr RegField eop(unsigned symbols) { return reg_field(0, 4, symbols); }
 // RSSI
 constexpr RegField RSSI_SOP = reg_bit(7); // the value was latched at a start of packet
 constexpr uint8_t RSSI_LVL_MASK = 0x1F;   // bits 4-0 the strength
