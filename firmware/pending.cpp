@@ -7,7 +7,7 @@
 //                  TIMER_GetValue (0), TIMER_SetString (formats the value, so boxes read 00:00)
 //   telemetry      TELEMETRY_Alarm, TELEMETRY_GetNumTelemSrc (0), TELEMETRY_Name, TELEMETRY_ShortName,
 //                  TELEMETRY_GetValue (0), TELEMETRY_GetValueStr (empty), TELEMETRY_HasAlarm,
-//                  TELEMETRY_IsUpdated (false)
+//                  TELEMETRY_IsUpdated (false), TELEMETRY_GetMaxValue (0)
 //   datalog        DATALOG_Init, DATALOG_Update, (the value and interval names are built)
 //   pages          PAGE_ShowLowBattDialog; the pages that show only their title header are listed
 //                  in the page table of firmware/pages/pages.cpp
@@ -68,6 +68,7 @@ PLACEHOLDER int32_t TELEMETRY_GetValue(unsigned) { return 0; }
 PLACEHOLDER const char *TELEMETRY_GetValueStr(char *buffer, unsigned) { return &(*buffer = '\0'); }
 PLACEHOLDER bool TELEMETRY_HasAlarm(unsigned) { return false; }
 PLACEHOLDER bool TELEMETRY_IsUpdated(unsigned) { return false; }
+PLACEHOLDER int32_t TELEMETRY_GetMaxValue(unsigned) { return 0; }
 PLACEHOLDER void PAGE_ShowLowBattDialog() {}
 
 PLACEHOLDER int PAGE_ProtocolDialog(ProtocolDialog, const char *const *) { return 0; }

@@ -128,7 +128,7 @@ enum TelemFrsky : uint8_t {
     TELEM_FRSKY_LAST = TELEM_FRSKY_DISCHARGE,
 };
 static_assert(TELEM_DSM_LAST == 58 && TELEM_FRSKY_LAST == 23 && TELEM_ZARO_LAST == 9);
-static_assert(TELEM_DSM_LAST < TELEM_NUM_VALUES && TELEM_GPS_LAT == TELEM_NUM_VALUES);
+static_assert(int{TELEM_DSM_LAST} < TELEM_NUM_VALUES && int{TELEM_GPS_LAT} == TELEM_NUM_VALUES);
 
 struct TelemetryGps {
     int32_t latitude;  // thousandths of an arc-second, north positive
