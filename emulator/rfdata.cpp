@@ -14,6 +14,7 @@ constexpr RfDataDecoder DECODERS[] = {
     {18, 2, rfdata_sfhss},
     {17, 2, rfdata_skyartec},
     {19, 2, rfdata_corona},
+    {16, 2, rfdata_frskyx},
 };
 
 std::span<const RfDataDecoder> table = DECODERS;

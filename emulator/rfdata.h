@@ -55,3 +55,5 @@ bool rfdata_sfhss(const uint8_t *packet, size_t length, RfChannels &channels);
 bool rfdata_skyartec(const uint8_t *packet, size_t length, RfChannels &channels);
 // Corona (CC2500): the 18-byte channel packet of every format, eight 12-bit widths in µs.
 bool rfdata_corona(const uint8_t *packet, size_t length, RfChannels &channels);
+// FrSky X (CC2500): a data frame of either format, eight of sixteen 12-bit channels.
+bool rfdata_frskyx(const uint8_t *packet, size_t length, RfChannels &channels);

@@ -182,14 +182,16 @@ void set_value(unsigned id, int32_t v) {
 }
 
 uint32_t discharge_time;
+bool discharge_started; // a current value arrived since the start
 uint32_t discharge_dAms;
 
 // Current in tenths of an amp; the discharge in mAh integrates it over the time between values.
 void set_current(int32_t amps) {
     set_value(TELEM_FRSKY_CURRENT, amps);
     const uint32_t now = CLOCK_getms();
-    if (discharge_time) discharge_dAms += static_cast<uint32_t>(amps) * (now - discharge_time);
+    if (discharge_started) discharge_dAms += static_cast<uint32_t>(amps) * (now - discharge_time);
     discharge_time = now;
+    discharge_started = true;
     set_value(TELEM_FRSKY_DISCHARGE, static_cast<int32_t>(discharge_dAms / 36000));
 }
 
@@ -547,7 +549,7 @@ void reset_telemetry_parsers() {
     hub_last_value = 0;
     hub_last_cell = 0;
     hub_high_precision = false;
-    discharge_time = 0;
+    discharge_started = false;
 }
 
 // ---- the reply ----
@@ -570,6 +572,7 @@ void check_telemetry(const uint8_t *p, unsigned n) {
         seq_rx_expected = SEQ_UNSYNCED;
         seq_tx_send = 0;
         dataState = Sport::IDLE;
+        telem_save_seq = NO_SAVED_CHUNK; // a chunk held back belongs to the old stream
         return;
     }
     const uint8_t count = p[R_COUNT];
