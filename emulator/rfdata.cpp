@@ -19,6 +19,7 @@ constexpr RfDataDecoder DECODERS[] = {
     {15, 2, rfdata_frsky_v8},
     {5, 0, rfdata_dsm2},
     {6, 0, rfdata_dsmx},
+    {16, 2, rfdata_frskyx},
 };
 
 std::span<const RfDataDecoder> table = DECODERS;

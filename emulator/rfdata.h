@@ -65,3 +65,5 @@ bool rfdata_frsky_v8(const uint8_t *packet, size_t length, RfChannels &channels)
 // DSM2 and DSMX (CYRF6936): the 16-byte data packet, seven 10- or 11-bit channels after the id.
 bool rfdata_dsm2(const uint8_t *packet, size_t length, RfChannels &channels);
 bool rfdata_dsmx(const uint8_t *packet, size_t length, RfChannels &channels);
+// FrSky X (CC2500): a data frame of either format, eight of sixteen 12-bit channels.
+bool rfdata_frskyx(const uint8_t *packet, size_t length, RfChannels &channels);

@@ -18,7 +18,6 @@ PLACEHOLDER intptr_t AFHDS2A_Cmds(ProtoCmds cmd) { return pending(AFHDS2A_Cmds, 
 PLACEHOLDER intptr_t HUBSAN_Cmds(ProtoCmds cmd) { return pending(HUBSAN_Cmds, cmd); }
 PLACEHOLDER intptr_t JOYSWAY_Cmds(ProtoCmds cmd) { return pending(JOYSWAY_Cmds, cmd); }
 PLACEHOLDER intptr_t BUGS3_Cmds(ProtoCmds cmd) { return pending(BUGS3_Cmds, cmd); }
-PLACEHOLDER intptr_t FRSKYX_Cmds(ProtoCmds cmd) { return pending(FRSKYX_Cmds, cmd); }
 PLACEHOLDER intptr_t Hitec_Cmds(ProtoCmds cmd) { return pending(Hitec_Cmds, cmd); }
 PLACEHOLDER intptr_t E010_Cmds(ProtoCmds cmd) { return pending(E010_Cmds, cmd); }
 PLACEHOLDER intptr_t V202_Cmds(ProtoCmds cmd) { return pending(V202_Cmds, cmd); }

@@ -231,8 +231,8 @@ TEST_F(Family, EveryProtocolAnswersTheManagerAsItsRowSays) {
 
         EXPECT_EQ(PROTO_Cmds(PCMD_MODULE_RESET), e.probe);
 
-        // The built modules transmit (J6Pro straight into its data phase, Skyartec's first packet after
-        // 10 s, S-FHSS only after its 70 s calibration); the others start nothing.
+        // The built modules transmit (J6Pro straight into its data phase, FrskyX after 100 ms, Skyartec's
+        // first packet after 10 s, S-FHSS only after its 70 s calibration); the others start nothing.
         events();
         PROTOCOL_Init(true);
         run_ms(5000);
@@ -242,7 +242,7 @@ TEST_F(Family, EveryProtocolAnswersTheManagerAsItsRowSays) {
         const bool sent = !only(events(), "tx").empty();
         EXPECT_EQ(sent, e.id == PROTOCOL_ZARO || e.id == PROTOCOL_J6PRO || e.id == PROTOCOL_SKYARTEC ||
                             e.id == PROTOCOL_CORONA || e.id == PROTOCOL_FLYSKY || e.id == PROTOCOL_FRSKY ||
-                            e.id == PROTOCOL_FRSKY_V8);
+                            e.id == PROTOCOL_FRSKY_V8 || e.id == PROTOCOL_FRSKYX);
         PROTOCOL_DeInit();
     }
 }
