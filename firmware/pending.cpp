@@ -3,8 +3,10 @@
 // here when its module is built. This is the one list of what the emulator does not do yet.
 //
 //   mixer          RemapChannelsForProtocol, STDMIXER_Preset, STDMIXER_SetChannelOrderByProtocol
-//   pages          PAGE_ShowTelemetryAlarm; the pages that show only their title header are listed
-//                  in the page table of firmware/pages/pages.cpp
+//   pages          PAGE_ShowTelemetryAlarm; PAGE_MainLayoutInit (the layout editor: until it is
+//                  built, the toggle icon chooser's Exit shows the title-only page 20); the pages
+//                  that show only their title header are listed in the page table of
+//                  firmware/pages/pages.cpp
 //   protocols      every module left in firmware/protocol/pending_modules.cpp (PPM and USBHID
 //                  included) answers the manager but transmits nothing when started
 // Every placeholder is weak, here and in firmware/protocol/pending_modules.cpp: a module that is
@@ -35,3 +37,4 @@ PLACEHOLDER void STDMIXER_Preset() {}
 PLACEHOLDER void STDMIXER_SetChannelOrderByProtocol() {}
 
 PLACEHOLDER void PAGE_ShowTelemetryAlarm() {}
+PLACEHOLDER void PAGE_MainLayoutInit(int8_t argument) { PAGE_PendingInit(argument); }

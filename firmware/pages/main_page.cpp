@@ -16,10 +16,6 @@
 namespace {
 
 constexpr uint32_t BATTERY_SCAN_MS = 2000;
-constexpr unsigned NUM_TOGGLE_STRIPS = 4;
-constexpr unsigned TOGGLE_ICON_W = 8;
-constexpr const char *TOGGLE_FILES[NUM_TOGGLE_STRIPS] = {"media/toggle0.bmp", "media/toggle1.bmp",
-                                                         "media/toggle2.bmp", "media/toggle3.bmp"};
 
 struct ElementSize {
     uint8_t w, h;
@@ -29,7 +25,6 @@ constexpr ElementSize ELEMENT_SIZES[ELEM_LAST + 1] = {
 };
 
 uint32_t next_scan;
-uint8_t strip_count[NUM_TOGGLE_STRIPS]; // icons per toggle strip, 0 until measured
 
 MainPageState &mp = pagemem.main;
 MainPageObjs &obj = gui_objs.mainpage;
@@ -221,22 +216,6 @@ int MAINPAGE_FindNextElem(unsigned kind, int start) {
         if (group(ELEM_TYPE(e)) == group(kind)) return i;
     }
     return -1;
-}
-
-const char *TGLICO_GetImage(unsigned code, uint16_t *x_off) {
-    bool any = false;
-    for (unsigned s = 0; s < NUM_TOGGLE_STRIPS; s++)
-        any |= strip_count[s] != 0;
-    if (!any)
-        for (unsigned s = 0; s < NUM_TOGGLE_STRIPS; s++) {
-            uint16_t w, h;
-            strip_count[s] =
-                LCD_ImageDimensions(TOGGLE_FILES[s], &w, &h) ? static_cast<uint8_t>(w / TOGGLE_ICON_W) : 0;
-        }
-    unsigned strip = (code >> 6) & 3, icon = code & 0x3F;
-    if (icon >= strip_count[strip]) strip = icon = 0;
-    *x_off = static_cast<uint16_t>(icon * TOGGLE_ICON_W);
-    return TOGGLE_FILES[strip];
 }
 
 const char *GetBoxSourceReal(char *buffer, unsigned box_source) {

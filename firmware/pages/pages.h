@@ -121,6 +121,29 @@ int MAINPAGE_FindNextElem(unsigned kind, int start);
 // Strip file and x offset of a toggle icon code (fallback: icon 0 of the first strip).
 const char *TGLICO_GetImage(unsigned code, uint16_t *x_off);
 
+// ---- toggle icon chooser (opened by the layout editor) ---------------------------------------------
+// Opens the chooser for layout element `element`; nothing happens when its source is none. Every
+// choice is written to the model at once; Exit goes back to the layout editor.
+void TGLICO_Select(guiObject *obj, unsigned element);
+// The icons of the four strips together, and the icon after `code` in the chooser's order (the
+// next icon of its strip, else the first icon of the next strip that has one), -1 after the last.
+unsigned get_toggle_icon_count();
+int get_next_icon(unsigned code);
+// The layout editor's page (built with its own issue); -1 reopens it where it was.
+void PAGE_MainLayoutInit(int8_t argument);
+
+// ---- reorder list: a full-screen sub-screen over the page that opens it -------------------------------
+// Entries of the list: 1..n the entry's 1-based position when the list opened, REORDER_INSERTED a new
+// entry, 0 a free place after the last entry.
+enum : uint8_t { REORDER_INSERTED = 255 };
+using ReorderTextCB = const char *(*)(uint8_t entry);
+using ReorderReturnCB = void (*)(uint8_t *list); // the list on Save, none on Exit
+// Opens the list over `list` (room for max(count, max) entries) with entry `selected` highlighted;
+// with max 0 entries can be moved and copied but not inserted or removed. The page stays modal
+// until return_cb, which must rebuild the caller's page.
+void PAGE_ShowReorderList(uint8_t *list, uint8_t count, uint8_t selected, uint8_t max, ReorderTextCB text_cb,
+                          ReorderReturnCB return_cb);
+
 // Name of a main-page box source (timer, telemetry value, or source - 32) in its file form, written
 // into buffer (at least 24 bytes).
 const char *GetBoxSourceReal(char *buffer, unsigned box_source);
@@ -133,8 +156,13 @@ struct MainPageState {
     int32_t elem[NUM_ELEMS]; // last value drawn per element
     uint8_t battery_alarm;   // the battery label is inverted
 };
+struct ToggleIconState {
+    uint8_t element;  // the layout element being edited
+    uint8_t saved[3]; // its icon bytes when the chooser opened
+};
 union PageMem {
     MainPageState main;
+    ToggleIconState toggleicon;
 };
 extern PageMem pagemem;
 
@@ -162,12 +190,29 @@ struct UsbObjs {
 struct AboutObjs {
     guiLabel line[3];
 };
+enum { TGLICO_ROWS = 5, TGLICO_COLS = 8 }; // icon grid rows on screen at most, icons per row
+struct ToggleIconObjs {
+    guiButton revert;
+    guiRect line;
+    guiLabel pos[3];
+    guiImage icon[3];
+    guiScrollable grid;
+    guiImage grid_icon[TGLICO_ROWS][TGLICO_COLS];
+    uint8_t row_icons[TGLICO_ROWS]; // icons built in each grid row
+};
+struct ReorderObjs {
+    guiButton up, down, copy, insert, remove, save;
+    guiTextSelect copy_target;
+    guiListbox list;
+};
 union GuiObjs {
     MainPageObjs mainpage;
     MenuObjs menu;
     SplashObjs splash;
     UsbObjs usb;
     AboutObjs about;
+    ToggleIconObjs toggleicon;
+    ReorderObjs reorder;
 };
 extern GuiObjs gui_objs;
 extern LabelDesc labelDesc;
