@@ -58,3 +58,5 @@ bool rfdata_sfhss(const uint8_t *packet, size_t length, RfChannels &channels);
 bool rfdata_skyartec(const uint8_t *packet, size_t length, RfChannels &channels);
 // Corona (CC2500): the 18-byte channel packet of every format, eight 12-bit widths in µs.
 bool rfdata_corona(const uint8_t *packet, size_t length, RfChannels &channels);
+// Hubsan4 (A7105): the four sticks of a 16-byte stick packet, 0..255 with 128 at the centre.
+bool rfdata_hubsan(const uint8_t *packet, size_t length, RfChannels &channels);

@@ -11,6 +11,7 @@ enum ProtocolId : uint8_t {
     PROTOCOL_ZARO = 1,
     PROTOCOL_DSM2 = 5,
     PROTOCOL_FLYSKY = 9,
+    PROTOCOL_HUBSAN = 11,
     PROTOCOL_J6PRO = 7,
     PROTOCOL_SKYARTEC = 17,
     PROTOCOL_CORONA = 19,
