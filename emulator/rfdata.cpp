@@ -20,6 +20,7 @@ constexpr RfDataDecoder DECODERS[] = {
     {5, 0, rfdata_dsm2},
     {6, 0, rfdata_dsmx},
     {16, 2, rfdata_frskyx},
+    {11, 1, rfdata_hubsan},
 };
 
 std::span<const RfDataDecoder> table = DECODERS;

@@ -67,3 +67,5 @@ bool rfdata_dsm2(const uint8_t *packet, size_t length, RfChannels &channels);
 bool rfdata_dsmx(const uint8_t *packet, size_t length, RfChannels &channels);
 // FrSky X (CC2500): a data frame of either format, eight of sixteen 12-bit channels.
 bool rfdata_frskyx(const uint8_t *packet, size_t length, RfChannels &channels);
+// Hubsan4 (A7105): the four sticks of a 16-byte stick packet, 0..255 with 128 at the centre.
+bool rfdata_hubsan(const uint8_t *packet, size_t length, RfChannels &channels);

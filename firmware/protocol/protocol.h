@@ -12,6 +12,7 @@ enum ProtocolId : uint8_t {
     PROTOCOL_DSM2 = 5,
     PROTOCOL_DSMX = 6,
     PROTOCOL_FLYSKY = 9,
+    PROTOCOL_HUBSAN = 11,
     PROTOCOL_J6PRO = 7,
     PROTOCOL_FRSKY = 14,
     PROTOCOL_FRSKY_V8 = 15,

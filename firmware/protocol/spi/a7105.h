@@ -97,6 +97,11 @@ constexpr RegField FBCF = reg_bit(4); // the filter bank calibration failed
 constexpr RegField VCCF = reg_bit(4); // the VCO current calibration failed
 // VCO_SBCAL_I, as read: bits 2-0 the VCO band found; as written: bit 3 manual band, bits 2-0 the band
 constexpr RegField VBCF = reg_bit(3); // the VCO bank calibration failed
+// CODE_I: bit 6 Manchester code, bit 5 whitening, bit 4 FEC, bit 3 CRC, bit 2 ID length, bits 1-0
+// preamble length
+constexpr RegField CODE_CRCS = reg_bit(3);                             // CRC appended and checked
+constexpr RegField CODE_IDL_4 = reg_bit(2);                            // a 4-byte ID code
+constexpr RegField code_pml(unsigned p) { return reg_field(0, 2, p); } // preamble: p + 1 bytes
 // How long a calibration may take before the set-up gives up.
 constexpr uint32_t CALIBRATION_TIMEOUT_MS = 500;
 // GIO1_PIN_I / GIO2_PIN_II: bits 5-2 the pin function, bit 1 inverted, bit 0 output enable. Both
