@@ -21,7 +21,7 @@ ButtonAction button_modalaction;
 bool dialog_drawn; // a dialog has been drawn and is still on the screen
 guiBox dialog_box; // the box of the last dialog drawn
 
-// The class record of each type; the graph and the keyboard have none yet (nothing drawn).
+// The class record of each type.
 const GuiClass *const CLASSES[GUI_TYPE_COUNT] = {
     nullptr,               // None
     &GUI_BUTTON_CLASS,     // Button
@@ -30,11 +30,11 @@ const GuiClass *const CLASSES[GUI_TYPE_COUNT] = {
     nullptr,               // 4 unused
     nullptr,               // 5 unused
     &GUI_DIALOG_CLASS,     // Dialog
-    nullptr,               // XYGraph
+    &GUI_XYGRAPH_CLASS,    // XYGraph
     &GUI_BARGRAPH_CLASS,   // BarGraph
     &GUI_TEXTSELECT_CLASS, // TextSelect
     &GUI_LISTBOX_CLASS,    // Listbox
-    nullptr,               // Keyboard
+    &GUI_KEYBOARD_CLASS,   // Keyboard
     &GUI_SCROLLBAR_CLASS,  // Scrollbar
     &GUI_SCROLLABLE_CLASS, // Scrollable
     &GUI_RECT_CLASS,       // Rect
@@ -387,7 +387,8 @@ bool GUI_InBox(const guiBox *box, const guiPoint *pt) {
 
 bool _GUI_CheckTouch(const guiPoint *point, int long_press, guiObject *start) {
     for (guiObject *obj = start ? start : walk_start(); obj; obj = obj->next) {
-        if (hidden(obj) || !GUI_InBox(&obj->box, point)) continue;
+        // The keyboard owns the whole screen: its box is empty, yet it takes every point.
+        if (hidden(obj) || (obj->Type != GUIType::Keyboard && !GUI_InBox(&obj->box, point))) continue;
         const GuiClass *c = class_of(obj);
         if (!c || !c->touch) continue;
         if (objTOUCHED && objTOUCHED != obj && !is_scrollable(obj)) return false;

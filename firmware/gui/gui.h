@@ -1,5 +1,6 @@
 // The retained list of screen objects and its widgets: labels, rectangles, images, buttons, bar
-// graphs, value selectors, dialogs, scrollable lists, list boxes and scroll bars.
+// graphs, value selectors, dialogs, scrollable lists, list boxes, scroll bars, XY graphs and the
+// on-screen keyboard.
 //
 // Objects live in memory their creator owns (a page's part of gui_objs). A create function clears
 // and fills the record and links it at the tail of the object list; creation order is drawing
@@ -163,6 +164,43 @@ struct guiListbox {
     void *cb_data;
     uint32_t key_style; // 0: Up and Down move the highlight, 1: Left and Right
     ButtonAction action;
+};
+
+// A response curve over its input range: curve_cb gives the y value of an x value, point_cb the
+// marker points by index (0 when there are no more), touch_cb takes a touched value pair.
+struct guiXYGraph {
+    guiObject header;
+    int16_t min_x, min_y;    // values at the left and bottom edges
+    int16_t max_x, max_y;    // values at the right and top edges
+    uint16_t grid_x, grid_y; // grid spacing in values, 0: no grid lines
+    int32_t (*curve_cb)(int32_t xval, void *data);
+    uint8_t (*point_cb)(int16_t *x, int16_t *y, uint8_t pos, void *data);
+    uint8_t (*touch_cb)(int16_t x, int16_t y, void *data);
+    void *cb_data;
+};
+
+enum KeyboardLayout : uint32_t {
+    KEYBOARD_ALPHA = 0,
+    KEYBOARD_NUMPAD = 1,
+    KEYBOARD_MIXED = 2,
+    KEYBOARD_LAYOUTS = 3
+};
+
+// The full-screen keyboard (its box stays empty). It edits `text` in place: in the letter and
+// symbol layouts up to max_size characters (the buffer holds max_size + 1 bytes), in the numeric
+// layout a number up to max_size (the buffer holds its digits + 1).
+struct guiKeyboard {
+    guiObject header;
+    uint8_t row;     // row of the current key, 0..3
+    uint8_t col;     // column of the current key in rows 0..2 (kept while moving in the bottom row)
+    uint8_t cur_key; // code of the current key, 0 for none
+    char *text;
+    int32_t max_size;
+    uint8_t kb_flags; // bit 0 capitals, bit 1 the current key is chosen with the buttons
+    uint32_t layout;  // KeyboardLayout
+    ButtonAction action;
+    void (*done_cb)(guiObject *obj, int32_t *result);
+    int32_t *cb_data; // the result: 0 after Exit, raised to 1 by DONE when it is 0 or less
 };
 
 struct guiScrollable {
@@ -344,3 +382,25 @@ guiObject *GUI_CreateListBox(guiListbox *listbox, uint16_t x, uint16_t y, uint16
 void GUI_ListBoxSelect(guiListbox *listbox, uint16_t selected);
 void GUI_DrawListbox(guiObject *obj, uint8_t redraw_all);
 bool GUI_TouchListbox(guiObject *obj, const guiPoint *point, int long_press);
+
+// ---- XY graphs ---------------------------------------------------------------------------------
+guiObject *GUI_CreateXYGraph(guiXYGraph *graph, uint16_t x, uint16_t y, uint16_t width, uint16_t height,
+                             int16_t min_x, int16_t min_y, int16_t max_x, int16_t max_y, uint16_t gridx,
+                             uint16_t gridy, int32_t (*curve_cb)(int32_t xval, void *data),
+                             uint8_t (*point_cb)(int16_t *x, int16_t *y, uint8_t pos, void *data),
+                             uint8_t (*touch_cb)(int16_t x, int16_t y, void *data), void *data);
+void GUI_DrawXYGraph(guiXYGraph *graph);
+// The screen column of an x value and the screen row of a y value.
+int GUI_XYGraphColumn(const guiXYGraph *graph, int32_t value);
+int GUI_XYGraphRow(const guiXYGraph *graph, int32_t value);
+// Hands the values at a point to touch_cb (redrawing the graph when it answers nonzero); false
+// without a touch callback.
+bool GUI_TouchXYGraph(guiXYGraph *graph, const guiPoint *point, int long_press);
+
+// ---- keyboard ----------------------------------------------------------------------------------
+// Creates the keyboard over the whole screen; it takes every navigation button until it is
+// removed. Exit and DONE call done_cb, which removes the keyboard.
+guiObject *GUI_CreateKeyboard(guiKeyboard *keyboard, KeyboardLayout layout, char *text, int32_t max_size,
+                              void (*done_cb)(guiObject *obj, int32_t *result), int32_t *result);
+void GUI_DrawKeyboard(guiKeyboard *keyboard);
+bool GUI_TouchKeyboard(guiKeyboard *keyboard, const guiPoint *point, int long_press);

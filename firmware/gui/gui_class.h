@@ -14,7 +14,7 @@ struct GuiClass {
 
 extern const GuiClass GUI_BUTTON_CLASS, GUI_LABEL_CLASS, GUI_IMAGE_CLASS, GUI_DIALOG_CLASS,
     GUI_BARGRAPH_CLASS, GUI_TEXTSELECT_CLASS, GUI_LISTBOX_CLASS, GUI_SCROLLBAR_CLASS, GUI_SCROLLABLE_CLASS,
-    GUI_RECT_CLASS;
+    GUI_RECT_CLASS, GUI_XYGRAPH_CLASS, GUI_KEYBOARD_CLASS;
 
 // Sets the box and type of a record the caller has cleared and links it at the tail of the
 // object list, used and dirty.
