@@ -15,6 +15,7 @@ constexpr RfDataDecoder DECODERS[] = {
     {17, 2, rfdata_skyartec},
     {19, 2, rfdata_corona},
     {9, 1, rfdata_flysky},
+    {10, 1, rfdata_afhds2a},
 };
 
 std::span<const RfDataDecoder> table = DECODERS;

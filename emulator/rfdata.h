@@ -58,3 +58,5 @@ bool rfdata_sfhss(const uint8_t *packet, size_t length, RfChannels &channels);
 bool rfdata_skyartec(const uint8_t *packet, size_t length, RfChannels &channels);
 // Corona (CC2500): the 18-byte channel packet of every format, eight 12-bit widths in µs.
 bool rfdata_corona(const uint8_t *packet, size_t length, RfChannels &channels);
+// AFHDS-2A (A7105): the 38-byte channel packet, fourteen widths in µs with 1500 at the centre.
+bool rfdata_afhds2a(const uint8_t *packet, size_t length, RfChannels &channels);
