@@ -201,7 +201,7 @@ class A7105 {
         memset(regs_, 0, sizeof regs_);
         regs_[a7105::PLL_II] = a7105::PLL_II_RESET;
         tx_length_ = rx_length_ = rx_read_ = 0;
-        receiving_ = last_tx_ = false;
+        receiving_ = last_tx_ = unread_ = false;
     }
 
     void begin() {
@@ -258,8 +258,11 @@ class A7105 {
         using namespace a7105;
         switch (reg) {
         case MODE: // the chip's state: the crystal runs from standby on
+            // After a transmit, a packet received before it and not yet read shows as 0x1B.
+            if (last_tx_ && unread_) return static_cast<uint8_t>(CER | XER | TRSR | TRER);
             return static_cast<uint8_t>(XER | (receiving_ ? PLLER | TRER : 0) | (last_tx_ ? TRSR : 0));
         case FIFO_DATA:
+            unread_ = false;
             return rx_read_ < rx_length_ ? rx_[rx_read_++] : 0;
         case ID_DATA:
             return index_ < 4 ? id_[index_++] : 0;
@@ -282,9 +285,11 @@ class A7105 {
             receiving_ = false;
             last_tx_ = true;
             break;
-        case STROBE_RX:
+        case STROBE_RX: // a new reception: the FIFO holds only what it brings
             receiving_ = true;
             last_tx_ = false;
+            rx_length_ = rx_read_ = 0;
+            unread_ = false;
             deliver();
             break;
         case STROBE_RST_WRPTR:
@@ -307,6 +312,7 @@ class A7105 {
         rx_length_ = p->length;
         rx_read_ = 0;
         receiving_ = false;
+        unread_ = true;
         queues[1].pop();
     }
 
@@ -315,6 +321,7 @@ class A7105 {
     uint8_t tx_[a7105::FIFO_LEN], rx_[a7105::FIFO_LEN];
     unsigned tx_length_, rx_length_, rx_read_;
     bool receiving_, last_tx_;
+    bool unread_; // a received packet waits in the FIFO, none of it read yet
     unsigned count_ = 0, index_ = 0;
     bool have_header_ = false;
     uint8_t head_ = 0;

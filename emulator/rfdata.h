@@ -69,3 +69,5 @@ bool rfdata_dsmx(const uint8_t *packet, size_t length, RfChannels &channels);
 bool rfdata_frskyx(const uint8_t *packet, size_t length, RfChannels &channels);
 // Hubsan4 (A7105): the four sticks of a 16-byte stick packet, 0..255 with 128 at the centre.
 bool rfdata_hubsan(const uint8_t *packet, size_t length, RfChannels &channels);
+// AFHDS-2A (A7105): the 38-byte channel packet, fourteen widths in µs with 1500 at the centre.
+bool rfdata_afhds2a(const uint8_t *packet, size_t length, RfChannels &channels);

@@ -14,7 +14,6 @@ using protocol_modules::pending;
 
 PLACEHOLDER intptr_t ZR2x01_Cmds(ProtoCmds cmd) { return pending(ZR2x01_Cmds, cmd); }
 PLACEHOLDER intptr_t WFLY_Cmds(ProtoCmds cmd) { return pending(WFLY_Cmds, cmd); }
-PLACEHOLDER intptr_t AFHDS2A_Cmds(ProtoCmds cmd) { return pending(AFHDS2A_Cmds, cmd); }
 PLACEHOLDER intptr_t JOYSWAY_Cmds(ProtoCmds cmd) { return pending(JOYSWAY_Cmds, cmd); }
 PLACEHOLDER intptr_t BUGS3_Cmds(ProtoCmds cmd) { return pending(BUGS3_Cmds, cmd); }
 PLACEHOLDER intptr_t Hitec_Cmds(ProtoCmds cmd) { return pending(Hitec_Cmds, cmd); }

@@ -115,6 +115,27 @@ TEST_F(Chips, A7105EndsTheTransmitWithTrerClearAndReceivesOnlyWhatIsQueued) {
     EXPECT_EQ(CHIPS_Queued(MODULE_A7105), 1u);
 }
 
+// A packet received in a listening window and still unread shows after the next transmit as MODE
+// 0x1B, until the first FIFO read; a new reception starts with an empty FIFO.
+TEST_F(Chips, A7105ShowsAnUnreadReceivedPacketAfterTheNextTransmit) {
+    using namespace a7105;
+    A7105_Strobe(STROBE_RX);
+    ASSERT_TRUE(CHIPS_QueueReceived(MODULE_A7105, PACKET, 4));
+    A7105_WriteData(PACKET + 4, 4, 13);
+    EXPECT_EQ(A7105_ReadReg(MODE), 0x1B);
+    uint8_t got[5] = {};
+    A7105_ReadData(got, 5);
+    EXPECT_EQ(std::vector<int>(got, got + 5), (std::vector<int>{1, 2, 3, 4, 0}))
+        << "the received packet, not the one sent; 0 past its end";
+    EXPECT_NE(A7105_ReadReg(MODE), 0x1B) << "read";
+
+    A7105_Strobe(STROBE_RX); // nothing queued: nothing arrives, and the old packet is gone
+    A7105_WriteData(PACKET, 4, 13);
+    EXPECT_NE(A7105_ReadReg(MODE), 0x1B);
+    A7105_ReadData(got, 1);
+    EXPECT_EQ(got[0], 0);
+}
+
 // A calibration asked for in CALC has ended by the next read and passed: the set-ups that wait
 // for it go on, and the failure flags read clear even where the written value has that bit set.
 TEST_F(Chips, A7105CalibrationsEndAtOnceAndPass) {
