@@ -69,3 +69,6 @@ bool rfdata_dsmx(const uint8_t *packet, size_t length, RfChannels &channels);
 bool rfdata_frskyx(const uint8_t *packet, size_t length, RfChannels &channels);
 // Hubsan4 (A7105): the four sticks of a 16-byte stick packet, 0..255 with 128 at the centre.
 bool rfdata_hubsan(const uint8_t *packet, size_t length, RfChannels &channels);
+// V202 (NRF24L01): the four sticks of a 16-byte data packet, throttle 0..255 and the others
+// sign-and-magnitude, 128 at the centre.
+bool rfdata_v202(const uint8_t *packet, size_t length, RfChannels &channels);
