@@ -22,6 +22,7 @@ constexpr RfDataDecoder DECODERS[] = {
     {16, 2, rfdata_frskyx},
     {11, 1, rfdata_hubsan},
     {10, 1, rfdata_afhds2a},
+    {22, 3, rfdata_v202},
 };
 
 std::span<const RfDataDecoder> table = DECODERS;

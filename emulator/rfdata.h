@@ -71,3 +71,6 @@ bool rfdata_frskyx(const uint8_t *packet, size_t length, RfChannels &channels);
 bool rfdata_hubsan(const uint8_t *packet, size_t length, RfChannels &channels);
 // AFHDS-2A (A7105): the 38-byte channel packet, fourteen widths in µs with 1500 at the centre.
 bool rfdata_afhds2a(const uint8_t *packet, size_t length, RfChannels &channels);
+// V202 (NRF24L01): the four sticks of a 16-byte data packet, throttle 0..255 and the others
+// sign-and-magnitude, 128 at the centre.
+bool rfdata_v202(const uint8_t *packet, size_t length, RfChannels &channels);

@@ -18,7 +18,6 @@ PLACEHOLDER intptr_t JOYSWAY_Cmds(ProtoCmds cmd) { return pending(JOYSWAY_Cmds, 
 PLACEHOLDER intptr_t BUGS3_Cmds(ProtoCmds cmd) { return pending(BUGS3_Cmds, cmd); }
 PLACEHOLDER intptr_t Hitec_Cmds(ProtoCmds cmd) { return pending(Hitec_Cmds, cmd); }
 PLACEHOLDER intptr_t E010_Cmds(ProtoCmds cmd) { return pending(E010_Cmds, cmd); }
-PLACEHOLDER intptr_t V202_Cmds(ProtoCmds cmd) { return pending(V202_Cmds, cmd); }
 PLACEHOLDER intptr_t SLT_Cmds(ProtoCmds cmd) { return pending(SLT_Cmds, cmd); }
 PLACEHOLDER intptr_t HiSky_Cmds(ProtoCmds cmd) { return pending(HiSky_Cmds, cmd); }
 PLACEHOLDER intptr_t YD717_Cmds(ProtoCmds cmd) { return pending(YD717_Cmds, cmd); }
