@@ -107,8 +107,34 @@ RadioTransaction to_transaction(const Record &r) {
     return t;
 }
 
+void append_dec(std::string &s, unsigned v);
+
+// The line of a pulse train or a joystick report.
+void host_line(const Record &r, std::string &out) {
+    append_dec(out, r.ms);
+    if (r.kind == RadioTransaction::PPM) {
+        out += " PPM frame";
+        for (unsigned i = 0; i + 1 < r.length; i += 2) {
+            out += ' ';
+            append_dec(out, r.bytes[i] | r.bytes[i + 1] << 8);
+        }
+    } else {
+        out += " USBHID report";
+        for (unsigned i = 0; i < r.length; i++) {
+            const int8_t b = static_cast<int8_t>(r.bytes[i]);
+            out += b < 0 ? " -" : " ";
+            append_dec(out, static_cast<unsigned>(b < 0 ? -b : b));
+        }
+    }
+    out += '\n';
+}
+
 // Decodes a record into `out`; returns the number of lines added.
 size_t decode_record(RadioDecoder &decoder, const Record &r, std::string &out) {
+    if (r.kind == RadioTransaction::PPM || r.kind == RadioTransaction::HID) {
+        host_line(r, out);
+        return 1;
+    }
     if (r.kind != RadioTransaction::CHIP) return 0;
     const size_t before = out.size();
     decoder.decode(r.ms, r.module, r.config, r.bytes, r.length, out, r.protocol);
@@ -119,7 +145,8 @@ size_t decode_record(RadioDecoder &decoder, const Record &r, std::string &out) {
 }
 
 void handle_sync(const Record &r) {
-    if (options.keep_transactions) kept_transactions.push_back(to_transaction(r));
+    const bool host = r.kind == RadioTransaction::PPM || r.kind == RadioTransaction::HID;
+    if (options.keep_transactions && !host) kept_transactions.push_back(to_transaction(r));
     if (!options.keep_events && !options.log) return;
     static std::string lines;
     lines.clear();
@@ -301,6 +328,35 @@ int SPI_ProtoChipPresent(int module, int id_matched) {
     default:
         return 1;
     }
+}
+
+void RADIO_PpmFrame(const volatile uint16_t *pulses) {
+    if (capture_mode == CAPTURE_OFF) return;
+    Record r;
+    r.kind = RadioTransaction::PPM;
+    r.module = r.config = r.protocol = 0;
+    r.mask = r.value = 0;
+    r.ms = CLOCK_getms();
+    unsigned n = 0;
+    for (; n < RADIO_MAX_PPM_PULSES && pulses[n]; n++) {
+        r.bytes[2 * n] = static_cast<uint8_t>(pulses[n]);
+        r.bytes[2 * n + 1] = static_cast<uint8_t>(pulses[n] >> 8);
+    }
+    r.length = static_cast<uint16_t>(2 * n);
+    finish(r);
+}
+
+void RADIO_HidReport(const int8_t *data, unsigned length) {
+    if (capture_mode == CAPTURE_OFF) return;
+    Record r;
+    r.kind = RadioTransaction::HID;
+    r.module = r.config = r.protocol = 0;
+    r.mask = r.value = 0;
+    r.ms = CLOCK_getms();
+    r.length = static_cast<uint16_t>(length < RADIO_MAX_BYTES ? length : RADIO_MAX_BYTES);
+    for (unsigned i = 0; i < r.length; i++)
+        r.bytes[i] = static_cast<uint8_t>(data[i]);
+    finish(r);
 }
 
 // ---- capture control ---------------------------------------------------------------------------

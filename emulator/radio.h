@@ -19,7 +19,11 @@
 //   MS CHIP reg RR VV     any other register write (hex; a multi-byte write gives all its bytes,
 //                         a CC2500 burst one line per register)
 //
-// CHIP is CYRF6936, A7105, CC2500 or NRF24L01. Reads give no events.
+// CHIP is CYRF6936, A7105, CC2500 or NRF24L01. Reads give no events. Beside the chips, the
+// capture records what the trainer connector and the USB joystick are given:
+//
+//   MS PPM frame W1 .. Wn     a pulse train started (PPM_Enable): the widths in microseconds
+//   MS USBHID report B1 .. Bn a joystick report sent (HID_Write): its bytes as signed decimals
 //
 // Threads: in the window the firmware clocks the bus both from its main loop and from the timer
 // interrupt (which runs with the main loop halted and must not allocate or use stdio). There the
@@ -37,7 +41,7 @@
 
 // One transaction on a chip select, or one module switch configuration.
 struct RadioTransaction {
-    enum Kind : uint8_t { CHIP, SWITCH } kind = CHIP;
+    enum Kind : uint8_t { CHIP, SWITCH, PPM, HID } kind = CHIP; // PPM, HID: not kept for tests
     uint32_t ms = 0;
     uint8_t module = 0;           // CHIP: 0 CYRF6936, 1 A7105, 2 CC2500, 3 NRF24L01
     uint8_t config = 0;           // CHIP: the module's configuration byte when the transaction ended
@@ -108,6 +112,12 @@ void RADIO_HostStart(bool headless, FILE *log, const char *log_name);
 // (emulator/rfdata.h); without a source no data lines are made. The host installs one that reads
 // the model record (the capture itself names no firmware record, so that tests may link it alone).
 void RADIO_SetProtocolSource(uint8_t (*source)());
+
+// The trainer connector's pulse train (`pulses` ends with 0; at most RADIO_MAX_PPM_PULSES are
+// recorded) and a USB joystick report, recorded as their event lines.
+constexpr unsigned RADIO_MAX_PPM_PULSES = 32;
+void RADIO_PpmFrame(const volatile uint16_t *pulses);
+void RADIO_HidReport(const int8_t *data, unsigned length);
 
 // Events and transactions collected since the last call.
 std::string RADIO_TakeEvents();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "emulator/host.h"
+#include "emulator/radio.h"
 #include "emulator/stubs.h"
 #include "firmware/config/tx.h"
 #include "firmware/misc.h"
@@ -47,9 +48,23 @@ void VIDEO_Brightness(int) {}
 void VIDEO_Contrast(int) {}
 void PPMin_Start() {}
 void PPMin_Stop() {}
-void HID_Enable() {}
-void HID_Disable() {}
-int HID_Write(const int8_t *, uint8_t length) { return length; }
+// The USB joystick has no USB side here: its reports go to the RF capture and to the front end's
+// sink (the window's virtual joystick), if one is installed.
+namespace {
+const StubsHidSink *hid_sink;
+} // namespace
+void STUBS_SetHidSink(const StubsHidSink *sink) { hid_sink = sink; }
+void HID_Enable() {
+    if (hid_sink && hid_sink->enable) hid_sink->enable();
+}
+void HID_Disable() {
+    if (hid_sink && hid_sink->disable) hid_sink->disable();
+}
+int HID_Write(const int8_t *data, uint8_t length) {
+    RADIO_HidReport(data, length);
+    if (hid_sink && hid_sink->report) hid_sink->report(data, length);
+    return length;
+}
 
 // The SPI bus, chip selects and module switch are in radio.cpp (with the RF capture).
 void SPI_AVRProgramInit() {}
@@ -57,9 +72,8 @@ void PWM_Initialize() {}
 void PWM_Stop() {}
 
 void PPM_Enable(unsigned, volatile uint16_t *pulses) {
-    // No pulse generator: walk the list as the hardware would, to its terminating 0.
-    while (*pulses)
-        pulses++;
+    // No pulse generator: the capture records the widths, up to the terminating 0.
+    RADIO_PpmFrame(pulses);
 }
 
 namespace {

@@ -7,8 +7,8 @@
 //                  built, the toggle icon chooser's Exit shows the title-only page 20); the pages
 //                  that show only their title header are listed in the page table of
 //                  firmware/pages/pages.cpp
-//   protocols      every module left in firmware/protocol/pending_modules.cpp (PPM and USBHID
-//                  included) answers the manager but transmits nothing when started
+//   protocols      every module left in firmware/protocol/pending_modules.cpp answers the manager
+//                  but transmits nothing when started
 // Every placeholder is weak, here and in firmware/protocol/pending_modules.cpp: a module that is
 // built replaces its placeholders by defining them (and removes them from this list), and a test
 // may stand in for one with a definition of its own.

@@ -22,6 +22,7 @@
 #include "emulator/host.h"
 #include "emulator/lcd.h"
 #include "emulator/radio.h"
+#include "emulator/window/joystick.h"
 #include "rtclock.h"
 #include "telem_panel.h"
 #include "audio.h"
@@ -249,4 +250,7 @@ bool WINDOW_DisplayAvailable(const char **name) {
     return true;
 }
 
-void WINDOW_Install() { HOST_Install(&window_front_end); }
+void WINDOW_Install() {
+    HOST_Install(&window_front_end);
+    JOYSTICK_Install();
+}

@@ -9,6 +9,7 @@
 #include "config/model.h"
 #include "config/tx.h"
 #include "protocol/modules.h"
+#include "protocol/flysky_a7105.h"
 #include "protocol/spi/a7105.h"
 
 using namespace a7105;
@@ -86,9 +87,10 @@ bool calibrate(uint8_t what) {
     return A7105_WaitCalibration(CALIBRATION_TIMEOUT_MS);
 }
 
-bool flysky_init() {
+} // namespace
+
+bool FLYSKY_SetupChip(bool cx20) {
     A7105_WriteID(RADIO_ID);
-    const bool cx20 = extension() == EXT_CX20;
     for (unsigned reg = 0; reg < sizeof REGS; reg++) {
         uint8_t value = REGS[reg];
         if (cx20)
@@ -108,6 +110,13 @@ bool flysky_init() {
     }
 
     A7105_WriteReg(VCO_SBCAL_I, VCO_BAND_MANUAL);
+    return true;
+}
+
+namespace {
+
+bool flysky_init() {
+    if (!FLYSKY_SetupChip(extension() == EXT_CX20)) return false;
     A7105_SetTxRxMode(RADIO_MODE_TX);
     A7105_SetPower(Model.tx_power);
     A7105_Strobe(STROBE_STANDBY);

@@ -70,6 +70,8 @@ intptr_t E016H_Cmds(ProtoCmds cmd);
 intptr_t V761_Cmds(ProtoCmds cmd);
 intptr_t PPMOUT_Cmds(ProtoCmds cmd);
 intptr_t USBHID_Cmds(ProtoCmds cmd);
+// The radio test: in no table row, run by pointing PROTO_Cmds at it.
+intptr_t TESTRF_Cmds(ProtoCmds cmd);
 
 namespace protocol_modules {
 
@@ -217,6 +219,9 @@ inline constexpr const char *PPM_OPTS[] = {
     "Center PW", "1000",       "1800",  "3276810",  "",         "Delta PW", "100",
     "700",       "3276810",    "",      "Notch PW", "100",      "500",      "3276810",
     "",          "Frame Size", "10000", "30000",    "32768100", "",         ""};
+inline constexpr const char *TESTRF_OPTS[] = {
+    "Radio",      "CYRF6936", "A7105", "CC2500", "NRF24L01", "",  "Tx Power", "0", "7", "",
+    "RF Channel", "1",        "85",    "",       "Rate(ms)", "5", "50",       "",  ""};
 
 constexpr OptionRule NO_RULE = {0, 0};
 constexpr OptionDefault NO_DEFAULT = {-1, 0};

@@ -297,6 +297,49 @@ TEST_F(Capture, ThreadedLogDecodesInOrderOnTheWriterThread) {
     fclose(log);
 }
 
+// The trainer connector's pulse trains and the joystick's reports, headless and in the window's
+// threaded log: one line each, in order with the chip events, never among the kept transactions.
+TEST_F(Capture, PulseTrainsAndJoystickReportsGetTheirLines) {
+    volatile uint16_t pulses[RADIO_MAX_PPM_PULSES + 2];
+    for (unsigned i = 0; i <= RADIO_MAX_PPM_PULSES; i++)
+        pulses[i] = static_cast<uint16_t>(1000 + i);
+    pulses[RADIO_MAX_PPM_PULSES + 1] = 0;
+    std::string cut = "0 PPM frame";
+    for (unsigned i = 0; i < RADIO_MAX_PPM_PULSES; i++)
+        cut += " " + std::to_string(1000 + i);
+    const int8_t report[9] = {100, -127, 0, 127, -1, 0, 0, 0, 5};
+    const volatile uint16_t three[4] = {1500, 700, 65535, 0};
+    const std::string expected = "0 PPM frame 1500 700 65535\n0 CYRF6936 channel 5\n"
+                                 "1 USBHID report 100 -127 0 127 -1 0 0 0 5\n" +
+                                 cut + "\n";
+    auto run = [&] {
+        RADIO_PpmFrame(three);
+        send(0, {0x80, 0x05});
+        HEADLESS_Tick();
+        RADIO_HidReport(report, 9);
+        HEADLESS_Install(nullptr, nullptr); // back to 0 ms
+        RADIO_PpmFrame(pulses);             // more pulses than recorded: the first ones
+    };
+    RadioCaptureOptions o;
+    o.keep_events = o.keep_transactions = true;
+    RADIO_CaptureStart(o);
+    run();
+    EXPECT_EQ(RADIO_TakeEvents(), expected);
+    EXPECT_EQ(RADIO_TakeTransactions().size(), 1u);
+
+    FILE *log = tmpfile();
+    ASSERT_TRUE(log);
+    RadioCaptureOptions w;
+    w.log = log;
+    w.threaded = true;
+    HEADLESS_Install(nullptr, nullptr);
+    RADIO_CaptureStart(w);
+    run();
+    RADIO_CaptureStop();
+    EXPECT_EQ(slurp(log), expected);
+    fclose(log);
+}
+
 TEST_F(Capture, EventsBeyondTheLimitAreCountedNotKept) {
     RadioCaptureOptions o;
     o.keep_events = true;
