@@ -23,6 +23,7 @@ constexpr RfDataDecoder DECODERS[] = {
     {11, 1, rfdata_hubsan},
     {10, 1, rfdata_afhds2a},
     {22, 3, rfdata_v202},
+    {26, 3, rfdata_symax},
 };
 
 std::span<const RfDataDecoder> table = DECODERS;

@@ -74,3 +74,5 @@ bool rfdata_afhds2a(const uint8_t *packet, size_t length, RfChannels &channels);
 // V202 (NRF24L01): the four sticks of a 16-byte data packet, throttle 0..255 and the others
 // sign-and-magnitude, 128 at the centre.
 bool rfdata_v202(const uint8_t *packet, size_t length, RfChannels &channels);
+// SymaX (NRF24L01): the sticks and switch flags of a standard (10-byte) or X5C (16-byte) data packet.
+bool rfdata_symax(const uint8_t *packet, size_t length, RfChannels &channels);

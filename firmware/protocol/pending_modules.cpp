@@ -21,7 +21,6 @@ PLACEHOLDER intptr_t E010_Cmds(ProtoCmds cmd) { return pending(E010_Cmds, cmd); 
 PLACEHOLDER intptr_t SLT_Cmds(ProtoCmds cmd) { return pending(SLT_Cmds, cmd); }
 PLACEHOLDER intptr_t HiSky_Cmds(ProtoCmds cmd) { return pending(HiSky_Cmds, cmd); }
 PLACEHOLDER intptr_t YD717_Cmds(ProtoCmds cmd) { return pending(YD717_Cmds, cmd); }
-PLACEHOLDER intptr_t SYMAX_Cmds(ProtoCmds cmd) { return pending(SYMAX_Cmds, cmd); }
 PLACEHOLDER intptr_t CFlie_Cmds(ProtoCmds cmd) { return pending(CFlie_Cmds, cmd); }
 PLACEHOLDER intptr_t H377_Cmds(ProtoCmds cmd) { return pending(H377_Cmds, cmd); }
 PLACEHOLDER intptr_t HM830_Cmds(ProtoCmds cmd) { return pending(HM830_Cmds, cmd); }

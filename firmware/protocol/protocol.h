@@ -20,6 +20,7 @@ enum ProtocolId : uint8_t {
     PROTOCOL_SKYARTEC = 17,
     PROTOCOL_CORONA = 19,
     PROTOCOL_V202 = 22,
+    PROTOCOL_SYMAX = 26,
     PROTOCOL_PPM = 57,
     PROTOCOL_USBHID = 58,
 };
