@@ -73,7 +73,10 @@ TEST_F(Bundled, ModelsTemplatesAndLayoutsReadCleanly) {
 }
 
 TEST_F(Bundled, ModelsAreInTheWritersFormat) {
-    for (unsigned n = 0; n <= 3; n++) {
+    // default.ini (0) and every bundled modelN.ini.
+    const size_t files = ini_files("models").size();
+    ASSERT_GE(files, 9u);
+    for (unsigned n = 0; n < files; n++) {
         char path[MODEL_PATH_LEN];
         get_model_file(path, n);
         const std::string text = FileTree::read(path);
