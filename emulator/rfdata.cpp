@@ -21,6 +21,7 @@ constexpr RfDataDecoder DECODERS[] = {
     {6, 0, rfdata_dsmx},
     {16, 2, rfdata_frskyx},
     {11, 1, rfdata_hubsan},
+    {38, 3, rfdata_bayang},
 };
 
 std::span<const RfDataDecoder> table = DECODERS;

@@ -69,3 +69,5 @@ bool rfdata_dsmx(const uint8_t *packet, size_t length, RfChannels &channels);
 bool rfdata_frskyx(const uint8_t *packet, size_t length, RfChannels &channels);
 // Hubsan4 (A7105): the four sticks of a 16-byte stick packet, 0..255 with 128 at the centre.
 bool rfdata_hubsan(const uint8_t *packet, size_t length, RfChannels &channels);
+// Bayang (NRF24L01, XN297 frames): the four sticks of a data packet, 10 bits each.
+bool rfdata_bayang(const uint8_t *packet, size_t length, RfChannels &channels);

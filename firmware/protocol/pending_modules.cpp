@@ -35,7 +35,6 @@ PLACEHOLDER intptr_t CX10_Cmds(ProtoCmds cmd) { return pending(CX10_Cmds, cmd); 
 PLACEHOLDER intptr_t CG023_Cmds(ProtoCmds cmd) { return pending(CG023_Cmds, cmd); }
 PLACEHOLDER intptr_t HonTai_Cmds(ProtoCmds cmd) { return pending(HonTai_Cmds, cmd); }
 PLACEHOLDER intptr_t FY326_Cmds(ProtoCmds cmd) { return pending(FY326_Cmds, cmd); }
-PLACEHOLDER intptr_t Bayang_Cmds(ProtoCmds cmd) { return pending(Bayang_Cmds, cmd); }
 PLACEHOLDER intptr_t H8_3D_Cmds(ProtoCmds cmd) { return pending(H8_3D_Cmds, cmd); }
 PLACEHOLDER intptr_t MJXq_Cmds(ProtoCmds cmd) { return pending(MJXq_Cmds, cmd); }
 PLACEHOLDER intptr_t MT99XX_Cmds(ProtoCmds cmd) { return pending(MT99XX_Cmds, cmd); }

@@ -19,6 +19,7 @@ enum ProtocolId : uint8_t {
     PROTOCOL_FRSKYX = 16,
     PROTOCOL_SKYARTEC = 17,
     PROTOCOL_CORONA = 19,
+    PROTOCOL_BAYANG = 38,
     PROTOCOL_PPM = 57,
     PROTOCOL_USBHID = 58,
 };
