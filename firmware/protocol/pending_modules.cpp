@@ -31,28 +31,12 @@ PLACEHOLDER intptr_t KN_Cmds(ProtoCmds cmd) { return pending(KN_Cmds, cmd); }
 PLACEHOLDER intptr_t ESKY150_Cmds(ProtoCmds cmd) { return pending(ESKY150_Cmds, cmd); }
 PLACEHOLDER intptr_t ESKY_Cmds(ProtoCmds cmd) { return pending(ESKY_Cmds, cmd); }
 PLACEHOLDER intptr_t BlueFly_Cmds(ProtoCmds cmd) { return pending(BlueFly_Cmds, cmd); }
-PLACEHOLDER intptr_t CX10_Cmds(ProtoCmds cmd) { return pending(CX10_Cmds, cmd); }
-PLACEHOLDER intptr_t CG023_Cmds(ProtoCmds cmd) { return pending(CG023_Cmds, cmd); }
-PLACEHOLDER intptr_t HonTai_Cmds(ProtoCmds cmd) { return pending(HonTai_Cmds, cmd); }
 PLACEHOLDER intptr_t FY326_Cmds(ProtoCmds cmd) { return pending(FY326_Cmds, cmd); }
-PLACEHOLDER intptr_t H8_3D_Cmds(ProtoCmds cmd) { return pending(H8_3D_Cmds, cmd); }
-PLACEHOLDER intptr_t MJXq_Cmds(ProtoCmds cmd) { return pending(MJXq_Cmds, cmd); }
-PLACEHOLDER intptr_t MT99XX_Cmds(ProtoCmds cmd) { return pending(MT99XX_Cmds, cmd); }
 PLACEHOLDER intptr_t ASSAN_Cmds(ProtoCmds cmd) { return pending(ASSAN_Cmds, cmd); }
 PLACEHOLDER intptr_t FQ777_Cmds(ProtoCmds cmd) { return pending(FQ777_Cmds, cmd); }
 PLACEHOLDER intptr_t INAV_Cmds(ProtoCmds cmd) { return pending(INAV_Cmds, cmd); }
-PLACEHOLDER intptr_t Q303_Cmds(ProtoCmds cmd) { return pending(Q303_Cmds, cmd); }
-PLACEHOLDER intptr_t GW008_Cmds(ProtoCmds cmd) { return pending(GW008_Cmds, cmd); }
-PLACEHOLDER intptr_t DM002_Cmds(ProtoCmds cmd) { return pending(DM002_Cmds, cmd); }
-PLACEHOLDER intptr_t BUGS3MINI_Cmds(ProtoCmds cmd) { return pending(BUGS3MINI_Cmds, cmd); }
-PLACEHOLDER intptr_t E012_Cmds(ProtoCmds cmd) { return pending(E012_Cmds, cmd); }
-PLACEHOLDER intptr_t E015_Cmds(ProtoCmds cmd) { return pending(E015_Cmds, cmd); }
 PLACEHOLDER intptr_t NCC1701_Cmds(ProtoCmds cmd) { return pending(NCC1701_Cmds, cmd); }
-PLACEHOLDER intptr_t V911S_Cmds(ProtoCmds cmd) { return pending(V911S_Cmds, cmd); }
-PLACEHOLDER intptr_t GD00X_Cmds(ProtoCmds cmd) { return pending(GD00X_Cmds, cmd); }
 PLACEHOLDER intptr_t LOLI_Cmds(ProtoCmds cmd) { return pending(LOLI_Cmds, cmd); }
-PLACEHOLDER intptr_t E016H_Cmds(ProtoCmds cmd) { return pending(E016H_Cmds, cmd); }
-PLACEHOLDER intptr_t V761_Cmds(ProtoCmds cmd) { return pending(V761_Cmds, cmd); }
 
 // The PPM output: its four options take their defaults together while "Center PW" is 0, and the
 // pulse widths limit how many channels fit in a frame.
