@@ -24,6 +24,7 @@ constexpr RfDataDecoder DECODERS[] = {
     {10, 1, rfdata_afhds2a},
     {22, 3, rfdata_v202},
     {26, 3, rfdata_symax},
+    {38, 3, rfdata_bayang},
 };
 
 std::span<const RfDataDecoder> table = DECODERS;

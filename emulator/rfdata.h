@@ -76,3 +76,5 @@ bool rfdata_afhds2a(const uint8_t *packet, size_t length, RfChannels &channels);
 bool rfdata_v202(const uint8_t *packet, size_t length, RfChannels &channels);
 // SymaX (NRF24L01): the sticks and switch flags of a standard (10-byte) or X5C (16-byte) data packet.
 bool rfdata_symax(const uint8_t *packet, size_t length, RfChannels &channels);
+// Bayang (NRF24L01, XN297 frames): the four sticks of a data packet, 10 bits each.
+bool rfdata_bayang(const uint8_t *packet, size_t length, RfChannels &channels);

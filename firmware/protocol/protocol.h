@@ -21,6 +21,7 @@ enum ProtocolId : uint8_t {
     PROTOCOL_CORONA = 19,
     PROTOCOL_V202 = 22,
     PROTOCOL_SYMAX = 26,
+    PROTOCOL_BAYANG = 38,
     PROTOCOL_PPM = 57,
     PROTOCOL_USBHID = 58,
 };

@@ -236,15 +236,16 @@ TEST_F(Family, EveryProtocolAnswersTheManagerAsItsRowSays) {
         events();
         PROTOCOL_Init(true);
         run_ms(5000);
-        // ZARO and Flysky bind without a fixed id, Hubsan4 "H107" and SymaX at every start
+        // ZARO and Flysky bind without a fixed id, Hubsan4 "H107", SymaX and Bayang at every start
         EXPECT_EQ(PROTOCOL_Binding() != 0, e.id == PROTOCOL_ZARO || e.id == PROTOCOL_FLYSKY ||
-                                               e.id == PROTOCOL_HUBSAN || e.id == PROTOCOL_SYMAX);
+                                               e.id == PROTOCOL_HUBSAN || e.id == PROTOCOL_SYMAX ||
+                                               e.id == PROTOCOL_BAYANG);
         run_ms(7000);
         const bool sent = !only(events(), "tx").empty();
         EXPECT_EQ(sent, e.id == PROTOCOL_ZARO || e.id == PROTOCOL_J6PRO || e.id == PROTOCOL_SKYARTEC ||
                             e.id == PROTOCOL_CORONA || e.id == PROTOCOL_FLYSKY || e.id == PROTOCOL_FRSKY ||
                             e.id == PROTOCOL_FRSKY_V8 || e.id == PROTOCOL_FRSKYX || e.id == PROTOCOL_HUBSAN ||
-                            e.id == PROTOCOL_SYMAX);
+                            e.id == PROTOCOL_SYMAX || e.id == PROTOCOL_BAYANG);
         PROTOCOL_DeInit();
     }
 }
