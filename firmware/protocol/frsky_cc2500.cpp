@@ -60,7 +60,6 @@ constexpr uint8_t HUB_ESCAPE = 0x5D;
 constexpr uint8_t HUB_ESCAPE_XOR = 0x60;
 constexpr uint8_t HUB_MAX_ID = 0x40;
 constexpr unsigned NUM_CELLS = 6;
-constexpr int32_t MIN_CELL_MAX = 500; // the top of the minimum cell's range
 constexpr uint32_t DISCHARGE_DIVISOR = 36000;
 
 enum HubId : uint8_t {
@@ -110,7 +109,7 @@ struct Hub {
     bool varioHighPrecision;
     bool discharge_started;
     uint32_t discharge_time; // ms of the last current value
-    uint64_t discharge_dAms;
+    uint32_t discharge_dAms;
 } hub;
 
 void set_value(uint8_t id, int32_t v) {
@@ -128,15 +127,9 @@ int32_t coordinate(uint16_t before, uint16_t after, bool negative) {
 void process_cell(uint16_t v) {
     const unsigned c = (v >> 4) & 0x0F;
     if (c >= NUM_CELLS) return;
-    const int32_t voltage = (((v & 0x0F) << 8) + (v >> 8)) / 5;
-    const uint8_t id = static_cast<uint8_t>(TELEM_FRSKY_CELL1 + c);
-    set_value(TELEM_FRSKY_ALL_CELL, Telemetry.value[TELEM_FRSKY_ALL_CELL] + voltage - Telemetry.value[id]);
-    set_value(id, voltage);
+    FRSKY_SetCell(c, (((v & 0x0F) << 8) + (v >> 8)) / 5);
     if (c > hub.last_cell) hub.last_cell = static_cast<uint8_t>(c);
-    int32_t lowest = Telemetry.value[TELEM_FRSKY_CELL1];
-    for (unsigned i = 1; i <= hub.last_cell; i++)
-        if (Telemetry.value[TELEM_FRSKY_CELL1 + i] < lowest) lowest = Telemetry.value[TELEM_FRSKY_CELL1 + i];
-    set_value(TELEM_FRSKY_MIN_CELL, lowest);
+    FRSKY_SetMinCell(hub.last_cell + 1u);
 }
 
 void process_baro_altitude(uint16_t v) {
@@ -145,27 +138,13 @@ void process_baro_altitude(uint16_t v) {
         hub.varioHighPrecision = true;
     else
         v = static_cast<uint16_t>(v / 100);
-    const int32_t altitude = hub.last_value * 100 + (hub.last_value < 0 ? -int32_t{v} : int32_t{v});
-    if (Model.ground_level == 0) Model.ground_level = altitude;
-    set_value(TELEM_FRSKY_ALTITUDE, altitude - Model.ground_level);
+    FRSKY_SetAltitude(hub.last_value * 100 + (hub.last_value < 0 ? -int32_t{v} : int32_t{v}));
 }
 
-void process_current(uint16_t v) {
-    set_value(TELEM_FRSKY_CURRENT, v);
-    const uint32_t now = CLOCK_getms();
-    if (hub.discharge_started) hub.discharge_dAms += uint64_t{v} * (now - hub.discharge_time);
-    hub.discharge_started = true;
-    hub.discharge_time = now;
-    set_value(TELEM_FRSKY_DISCHARGE, static_cast<int32_t>(hub.discharge_dAms / DISCHARGE_DIVISOR));
-}
-
-// The packed GPS time; each field cut to its width. A year given in full counts from 2000.
+// A year given in full counts from 2000.
 void process_gps_time(uint16_t seconds) {
-    const uint32_t year = hub.fr_gps.year >= 2000 ? hub.fr_gps.year - 2000u : hub.fr_gps.year;
-    Telemetry.gps.time = (year & 0x3F) << 26 | (hub.fr_gps.month & 0x0Fu) << 22 |
-                         (hub.fr_gps.day & 0x1Fu) << 17 | (hub.fr_gps.hour & 0x1Fu) << 12 |
-                         (hub.fr_gps.minute & 0x3Fu) << 6 | (seconds & 0x3Fu);
-    TELEMETRY_SetUpdated(TELEM_GPS_TIME);
+    const GpsParts &g = hub.fr_gps;
+    FRSKY_SetGpsTime(g.year >= 2000 ? g.year - 2000u : g.year, g.month, g.day, g.hour, g.minute, seconds);
 }
 
 // ---- the two-way module --------------------------------------------------------------------------
@@ -696,7 +675,7 @@ void FRSKY_ProcessHubPacket(uint8_t id, uint16_t v) {
         process_gps_time(v);
         break;
     case HUB_CURRENT:
-        process_current(v);
+        FRSKY_SetCurrent(v);
         break;
     case HUB_VARIO:
         set_value(TELEM_FRSKY_VARIO, s);
@@ -720,7 +699,45 @@ void FRSKY_ProcessHubPacket(uint8_t id, uint16_t v) {
 void FRSKY_ResetTelemetry() {
     Model.ground_level = 0;
     hub.discharge_dAms = 0;
-    Telemetry.value[TELEM_FRSKY_MIN_CELL] = MIN_CELL_MAX;
+    Telemetry.value[TELEM_FRSKY_MIN_CELL] = TELEMETRY_GetMaxValue(TELEM_FRSKY_MIN_CELL);
+}
+
+void FRSKY_SetCell(unsigned cell, int32_t voltage) {
+    if (cell >= NUM_CELLS) return;
+    const auto id = static_cast<uint8_t>(TELEM_FRSKY_CELL1 + cell);
+    set_value(TELEM_FRSKY_ALL_CELL, Telemetry.value[TELEM_FRSKY_ALL_CELL] + voltage - Telemetry.value[id]);
+    set_value(id, voltage);
+}
+
+void FRSKY_SetMinCell(unsigned cells) {
+    if (cells == 0) return;
+    if (cells > NUM_CELLS) cells = NUM_CELLS;
+    int32_t lowest = Telemetry.value[TELEM_FRSKY_CELL1];
+    for (unsigned i = 1; i < cells; i++)
+        if (Telemetry.value[TELEM_FRSKY_CELL1 + i] < lowest) lowest = Telemetry.value[TELEM_FRSKY_CELL1 + i];
+    set_value(TELEM_FRSKY_MIN_CELL, lowest);
+}
+
+void FRSKY_SetAltitude(int32_t altitude) {
+    if (Model.ground_level == 0) Model.ground_level = altitude;
+    set_value(TELEM_FRSKY_ALTITUDE, altitude - Model.ground_level);
+}
+
+void FRSKY_SetCurrent(int32_t current) {
+    set_value(TELEM_FRSKY_CURRENT, current);
+    const uint32_t now = CLOCK_getms();
+    if (hub.discharge_started)
+        hub.discharge_dAms += static_cast<uint32_t>(current) * (now - hub.discharge_time);
+    hub.discharge_started = true;
+    hub.discharge_time = now;
+    set_value(TELEM_FRSKY_DISCHARGE, static_cast<int32_t>(hub.discharge_dAms / DISCHARGE_DIVISOR));
+}
+
+void FRSKY_SetGpsTime(uint32_t year, uint32_t month, uint32_t day, uint32_t hour, uint32_t minute,
+                      uint32_t second) {
+    Telemetry.gps.time = (year & 0x3F) << 26 | (month & 0x0F) << 22 | (day & 0x1F) << 17 |
+                         (hour & 0x1F) << 12 | (minute & 0x3F) << 6 | (second & 0x3F);
+    TELEMETRY_SetUpdated(TELEM_GPS_TIME);
 }
 
 // ---- the two-way module's replies ----------------------------------------------------------------
