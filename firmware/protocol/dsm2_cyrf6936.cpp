@@ -600,18 +600,4 @@ void initialize(bool bind) {
 
 } // namespace
 
-intptr_t DSM2_Cmds(ProtoCmds cmd) {
-    switch (cmd) {
-    case PCMD_INIT:
-        initialize(false);
-        return 0;
-    case PCMD_BIND:
-        initialize(true);
-        return 0;
-    case PCMD_DEINIT:
-    case PCMD_MODULE_RESET:
-        return protocol_modules::reset(row(), cmd);
-    default:
-        return protocol_modules::answer(row(), cmd);
-    }
-}
+intptr_t DSM2_Cmds(ProtoCmds cmd) { return protocol_modules::command(row(), cmd, initialize); }

@@ -763,32 +763,9 @@ void FRSKY2WAY_ParseReply(const uint8_t *p, unsigned n) {
 }
 
 intptr_t FRSKY2WAY_Cmds(ProtoCmds cmd) {
-    switch (cmd) {
-    case PCMD_INIT:
-    case PCMD_BIND:
-        initialize_2way(cmd == PCMD_BIND);
-        return 0;
-    case PCMD_DEINIT:
-    case PCMD_MODULE_RESET:
-        return protocol_modules::reset(ROW_2WAY, cmd);
-    case PCMD_TELEMETRY_RESET:
-        FRSKY_ResetTelemetry();
-        return 0;
-    default:
-        return protocol_modules::answer(ROW_2WAY, cmd);
-    }
+    if (cmd != PCMD_TELEMETRY_RESET) return protocol_modules::command(ROW_2WAY, cmd, initialize_2way);
+    FRSKY_ResetTelemetry();
+    return 0;
 }
 
-intptr_t FRSKY1WAY_Cmds(ProtoCmds cmd) {
-    switch (cmd) {
-    case PCMD_INIT:
-    case PCMD_BIND:
-        initialize_1way(cmd == PCMD_BIND);
-        return 0;
-    case PCMD_DEINIT:
-    case PCMD_MODULE_RESET:
-        return protocol_modules::reset(ROW_1WAY, cmd);
-    default:
-        return protocol_modules::answer(ROW_1WAY, cmd);
-    }
-}
+intptr_t FRSKY1WAY_Cmds(ProtoCmds cmd) { return protocol_modules::command(ROW_1WAY, cmd, initialize_1way); }

@@ -633,20 +633,7 @@ void initialize(bool bind) {
 void FRSKYX_CheckTelemetry(const uint8_t *reply, unsigned length) { check_telemetry(reply, length); }
 
 intptr_t FRSKYX_Cmds(ProtoCmds cmd) {
-    switch (cmd) {
-    case PCMD_INIT:
-        initialize(false);
-        return 0;
-    case PCMD_BIND:
-        initialize(true);
-        return 0;
-    case PCMD_DEINIT:
-    case PCMD_MODULE_RESET:
-        return protocol_modules::reset(ROW, cmd);
-    case PCMD_TELEMETRY_RESET:
-        FRSKY_ResetTelemetry();
-        return 0;
-    default:
-        return protocol_modules::answer(ROW, cmd);
-    }
+    if (cmd != PCMD_TELEMETRY_RESET) return protocol_modules::command(ROW, cmd, initialize);
+    FRSKY_ResetTelemetry();
+    return 0;
 }

@@ -99,6 +99,20 @@ intptr_t reset(const Row &r, ProtoCmds cmd) {
     }
 }
 
+intptr_t command(const Row &r, ProtoCmds cmd, void (*start)(bool bind)) {
+    switch (cmd) {
+    case PCMD_INIT:
+    case PCMD_BIND:
+        start(cmd == PCMD_BIND);
+        return 0;
+    case PCMD_DEINIT:
+    case PCMD_MODULE_RESET:
+        return reset(r, cmd);
+    default:
+        return answer(r, cmd);
+    }
+}
+
 const Row &first_row_of(ProtoCmdFunc cmds) {
     for (const Row &r : TABLE)
         if (r.cmds == cmds) return r;
