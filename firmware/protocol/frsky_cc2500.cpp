@@ -23,8 +23,6 @@ const protocol_modules::Row &ROW_2WAY = protocol_modules::TABLE[PROTOCOL_FRSKY];
 const protocol_modules::Row &ROW_1WAY = protocol_modules::TABLE[PROTOCOL_FRSKY_V8];
 
 constexpr uint16_t FIRST_DELAY = 10000;
-constexpr uint32_t ID_SEED = 0x7649ECA9;
-constexpr unsigned SERIAL_LEN = 12;
 constexpr unsigned NUM_CHANNELS = 8;
 
 // A channel on the receiver's scale: 2250 at centre, ±600 at ±100 %.
@@ -35,18 +33,6 @@ int32_t pulse(unsigned ch, int32_t max) {
     if (ch >= Model.num_channels || ch >= NUM_CHANNELS) return PULSE_CENTRE;
     const int64_t w = PULSE_CENTRE + int64_t{Channels[ch]} * PULSE_PER_FULL / 10000;
     return static_cast<int32_t>(w < 0 ? 0 : w > max ? max : w);
-}
-
-// The generator from the serial number, then the four bytes of fixed_id, then one zero byte.
-uint32_t id_from_generator() {
-    uint32_t s = ID_SEED;
-    uint8_t serial[SERIAL_LEN];
-    MCU_SerialNumber(serial, SERIAL_LEN);
-    for (uint8_t b : serial)
-        rand32_r(&s, b);
-    for (unsigned i = 0; i < 4; i++)
-        rand32_r(&s, static_cast<uint8_t>(Model.fixed_id >> (8 * i)));
-    return rand32_r(&s, 0);
 }
 
 struct RegValue {
@@ -379,7 +365,7 @@ void initialize_2way(bool bind) {
     CLOCK_StopTimer();
     CC2500_Reset();
     d8 = TwoWay{};
-    d8.fixed_id = static_cast<uint16_t>(id_from_generator());
+    d8.fixed_id = static_cast<uint16_t>(protocol_modules::serial_generator_id());
     FRSKY_ResetHub();
     frsky2way_init(bind);
     if (bind) {
@@ -539,7 +525,7 @@ void initialize_1way(bool bind) {
     CLOCK_StopTimer();
     CC2500_Reset();
     v8 = OneWay{};
-    const uint32_t r = id_from_generator();
+    const uint32_t r = protocol_modules::serial_generator_id();
     v8.id = static_cast<uint16_t>(r & 0x7FFF);
     const uint8_t id_bytes[2] = {static_cast<uint8_t>((r >> 8) & 0x7F), static_cast<uint8_t>(v8.id)};
     v8.crc_start = crc8_le(V8_ID_CRC_START, id_bytes, 2);

@@ -49,8 +49,6 @@ constexpr auto hop_data = [] {
 }();
 static_assert(hop_data[1] == 212 && hop_data[28] == 7 && hop_data[46] == 27);
 
-constexpr uint32_t ID_SEED = 0x7649ECA9;
-constexpr unsigned SERIAL_LEN = 12;
 constexpr uint32_t SKIP_MASK = 0xFEFEFEFE;
 
 // Callback phases: 0..49 bind frames, then the data cycle.
@@ -535,18 +533,6 @@ void initialize_data(bool bind) {
     CC2500_WriteReg(PKTCTRL1, PKTCTRL1_DATA);
 }
 
-// The generator fed the serial number, fixed_id and a zero byte; its state goes on to the hop step.
-uint32_t get_tx_id() {
-    uint32_t s = ID_SEED;
-    uint8_t serial[SERIAL_LEN];
-    MCU_SerialNumber(serial, SERIAL_LEN);
-    for (uint8_t b : serial)
-        rand32_r(&s, b);
-    for (unsigned i = 0; i < 4; i++)
-        rand32_r(&s, static_cast<uint8_t>(Model.fixed_id >> (8 * i)));
-    return rand32_r(&s, 0);
-}
-
 uint16_t frskyx_cb() {
     switch (state) {
     default: // binding
@@ -598,7 +584,7 @@ void initialize(bool bind) {
     CLOCK_StopTimer();
     fine = static_cast<uint8_t>(Model.proto_opts[OPT_FREQ_FINE]);
     packet_size = Model.proto_opts[OPT_FORMAT] == FORMAT_EU ? SIZE_EU : SIZE_FCC;
-    uint32_t s = get_tx_id();
+    uint32_t s = protocol_modules::serial_generator_id(); // its state goes on to the hop step
     fixed_id = static_cast<uint16_t>(s);
     failsafe_count = 0;
     chan_offset = 0;
