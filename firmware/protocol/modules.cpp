@@ -136,17 +136,7 @@ const Row &first_row_of(ProtoCmdFunc cmds) {
 intptr_t pending(ProtoCmdFunc cmds, ProtoCmds cmd) {
     const unsigned p = Model.protocol;
     const Row &r = p < PROTOCOL_COUNT && TABLE[p].cmds == cmds ? TABLE[p] : first_row_of(cmds);
-    switch (cmd) {
-    case PCMD_INIT:
-    case PCMD_BIND:
-        CLOCK_StopTimer();
-        return 0;
-    case PCMD_DEINIT:
-    case PCMD_MODULE_RESET:
-        return reset(r, cmd);
-    default:
-        return answer(r, cmd);
-    }
+    return command(r, cmd, [](bool) { CLOCK_StopTimer(); });
 }
 
 } // namespace protocol_modules
