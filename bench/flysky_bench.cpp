@@ -1,60 +1,24 @@
 // One Flysky data packet as the protocol timer runs it: build the 21 bytes from the channels, write
 // them to the A7105 on the next hop channel and check for a power or tuning change, with the RF
 // capture off and decoding every transaction (data line included).
-#include <benchmark/benchmark.h>
-
-#include <cstdio>
-#include <cstring>
-
-#include "emulator/headless/headless.h"
-#include "emulator/host.h"
-#include "emulator/radio.h"
-#include "firmware/config/model.h"
-#include "firmware/config/tx.h"
-#include "firmware/mixer.h"
-#include "firmware/protocol/protocol.h"
-#include "firmware/protocol/spi/spi.h"
-#include "firmware/target.h"
+#include "bench/protocol_bench.h"
 
 namespace {
 
-enum Capture { CAPTURE_OFF, CAPTURE_ON };
-
-void start(int16_t extension, Capture capture) {
-    HEADLESS_Install(nullptr, nullptr);
-    CLOCK_Init();
-    memset(&Transmitter, 0, sizeof Transmitter);
-    Transmitter.module_enable[MODULE_A7105] = {1, 1 << 13};
-    clear_model(1);
-    Model.protocol = PROTOCOL_FLYSKY;
-    Model.fixed_id = 123456;
-    Model.num_channels = 12;
-    Model.proto_opts[0] = extension;
-    for (int i = 0; i < 12; i++)
-        Channels[i] = i * 1500 - 9000;
-    RADIO_CaptureStop();
-    PROTOCOL_Init(true);
-    if (capture == CAPTURE_ON) {
-        static FILE *sink = fopen("/dev/null", "w");
-        RadioCaptureOptions o;
-        o.log = sink; // decoded at once and written, as with --rf-log
-        RADIO_CaptureStart(o);
-        RADIO_SetProtocolSource([]() -> uint8_t { return static_cast<uint8_t>(Model.protocol); });
-    }
-}
-
-// Runs the protocol callback now, as the timer would when it is due.
-void callback() {
-    msec_cbtime[2] = 0;
-    ALARMhandler();
-}
+using namespace protocol_bench;
 
 // Arg 0: the capture; arg 1: "WLToys ext." (0 Off, 2 V6x6, the layout with the most flags).
 void BM_FlyskyDataPacket(benchmark::State &state) {
-    start(static_cast<int16_t>(state.range(1)), static_cast<Capture>(state.range(0)));
-    for (auto _ : state)
-        callback();
-    RADIO_CaptureStop();
+    const auto capture = static_cast<Capture>(state.range(0));
+    prepare(MODULE_A7105, 1 << 13, PROTOCOL_FLYSKY);
+    Model.fixed_id = 123456;
+    Model.num_channels = 12;
+    Model.proto_opts[0] = static_cast<int16_t>(state.range(1));
+    spread_channels(12, 1500);
+    begin(capture);
+    if (capture == CAPTURE_ON)
+        RADIO_SetProtocolSource([]() -> uint8_t { return static_cast<uint8_t>(Model.protocol); });
+    run(state, 1);
 }
 BENCHMARK(BM_FlyskyDataPacket)->Args({CAPTURE_OFF, 0})->Args({CAPTURE_OFF, 2})->Args({CAPTURE_ON, 0});
 

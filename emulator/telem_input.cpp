@@ -34,26 +34,7 @@ void TELEMINPUT_Range(unsigned id, int32_t *min, int32_t *max) {
     if (*min == 0 && *max == 0) *max = 255;
 }
 
-int32_t TELEMINPUT_Stored(unsigned id) {
-    switch (id) {
-    case TELEM_GPS_LAT:
-        return Telemetry.gps.latitude;
-    case TELEM_GPS_LONG:
-        return Telemetry.gps.longitude;
-    case TELEM_GPS_ALT:
-        return Telemetry.gps.altitude;
-    case TELEM_GPS_SPEED:
-        return static_cast<int32_t>(Telemetry.gps.velocity);
-    case TELEM_GPS_TIME:
-        return static_cast<int32_t>(Telemetry.gps.time);
-    case TELEM_GPS_HEADING:
-        return Telemetry.gps.heading;
-    case TELEM_GPS_SATCOUNT:
-        return Telemetry.gps.satcount;
-    default:
-        return id < TELEM_NUM_VALUES ? Telemetry.value[id] : 0;
-    }
-}
+int32_t TELEMINPUT_Stored(unsigned id) { return TELEMETRY_GetStoredValue(id); }
 
 void TELEMINPUT_Store(unsigned id, int32_t value) {
     switch (id) {

@@ -447,7 +447,7 @@ bool TELEMETRY_IsUpdated(unsigned id) {
     return ((Telemetry.updated[id / 32] | last_updated[id / 32]) & bit) != 0;
 }
 
-int32_t TELEMETRY_GetValue(unsigned id) {
+int32_t TELEMETRY_GetStoredValue(unsigned id) {
     switch (id) {
     case TELEM_GPS_LAT:
         return Telemetry.gps.latitude;
@@ -464,8 +464,12 @@ int32_t TELEMETRY_GetValue(unsigned id) {
     case TELEM_GPS_SATCOUNT:
         return Telemetry.gps.satcount;
     default:
-        break;
+        return id < TELEM_NUM_VALUES ? Telemetry.value[id] : 0;
     }
+}
+
+int32_t TELEMETRY_GetValue(unsigned id) {
+    if (is_gps(id)) return TELEMETRY_GetStoredValue(id);
     if (id == 0 || id >= TELEM_NUM_VALUES) return 0;
     int32_t v = Telemetry.value[id];
     switch (TELEMETRY_Type()) {

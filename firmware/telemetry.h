@@ -161,6 +161,8 @@ bool TELEMETRY_IsUpdated(unsigned id);
 
 // The value of id in its stored units, 0 for no reading and for ids no layout has.
 int32_t TELEMETRY_GetValue(unsigned id);
+// What the store holds for id as it is: the GPS fields, else the value slot (0 past the store).
+int32_t TELEMETRY_GetStoredValue(unsigned id);
 // Display text of id's current value, or of a given value, into buffer (TELEM_STR_LEN bytes).
 const char *TELEMETRY_GetValueStr(char *buffer, unsigned id);
 const char *TELEMETRY_GetValueStrByValue(char *buffer, unsigned id, int32_t value);

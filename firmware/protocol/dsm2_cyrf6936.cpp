@@ -470,15 +470,6 @@ void read_telemetry() {
     if (length == PACKET_LEN) parse_telemetry_packet(frame);
 }
 
-uint8_t wait_tx_done(unsigned polls) {
-    uint8_t status = 0;
-    for (unsigned i = 0; i < polls; i++) {
-        status = CYRF_ReadRegister(TX_IRQ_STATUS_ADR);
-        if (status & TXC_IRQ) break;
-    }
-    return status;
-}
-
 uint16_t dsm2_cb() {
     const bool upper = state >= HIGH_SEND;
     switch (state) {
@@ -511,7 +502,7 @@ uint16_t dsm2_cb() {
         return COPY_GAP;
     case LOW_CHECK:
     case HIGH_CHECK: {
-        const uint8_t status = wait_tx_done(TX_DONE_POLLS);
+        const uint8_t status = CYRF_WaitTxDone(TX_DONE_POLLS);
         if (telemetry_on() &&
             ((status & TX_PENDING_MASK) == TXB15_IRQ || (CYRF_ReadRegister(TX_CTRL_ADR) & TX_GO))) {
             // The transmission never completed: start the chip afresh.
@@ -526,7 +517,7 @@ uint16_t dsm2_cb() {
     }
     case LOW_DONE:
     case HIGH_DONE:
-        wait_tx_done(TX_DONE_POLLS_LAST);
+        CYRF_WaitTxDone(TX_DONE_POLLS_LAST);
         if (!upper)
             CYRF_WriteRegister(TX_CFG_ADR, DATA_CODE_LENGTH_64 | DATA_MODE_8DR |
                                                (static_cast<uint8_t>(Model.tx_power) & PA_SETTING_MASK));
@@ -600,18 +591,4 @@ void initialize(bool bind) {
 
 } // namespace
 
-intptr_t DSM2_Cmds(ProtoCmds cmd) {
-    switch (cmd) {
-    case PCMD_INIT:
-        initialize(false);
-        return 0;
-    case PCMD_BIND:
-        initialize(true);
-        return 0;
-    case PCMD_DEINIT:
-    case PCMD_MODULE_RESET:
-        return protocol_modules::reset(row(), cmd);
-    default:
-        return protocol_modules::answer(row(), cmd);
-    }
-}
+intptr_t DSM2_Cmds(ProtoCmds cmd) { return protocol_modules::command(row(), cmd, initialize); }

@@ -271,12 +271,6 @@ void initialize(bool bind) {
 
 intptr_t FLYSKY_Cmds(ProtoCmds cmd) {
     switch (cmd) {
-    case PCMD_INIT:
-        initialize(false);
-        return 0;
-    case PCMD_BIND:
-        initialize(true);
-        return 0;
     case PCMD_DEINIT:
     case PCMD_MODULE_RESET:
         id = 0; // stopped: the id is the model's again
@@ -284,6 +278,6 @@ intptr_t FLYSKY_Cmds(ProtoCmds cmd) {
     case PCMD_CURRENT_ID:
         return id ? id : protocol_modules::answer(ROW, cmd);
     default:
-        return protocol_modules::answer(ROW, cmd);
+        return protocol_modules::command(ROW, cmd, initialize);
     }
 }

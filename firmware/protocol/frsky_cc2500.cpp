@@ -23,8 +23,6 @@ const protocol_modules::Row &ROW_2WAY = protocol_modules::TABLE[PROTOCOL_FRSKY];
 const protocol_modules::Row &ROW_1WAY = protocol_modules::TABLE[PROTOCOL_FRSKY_V8];
 
 constexpr uint16_t FIRST_DELAY = 10000;
-constexpr uint32_t ID_SEED = 0x7649ECA9;
-constexpr unsigned SERIAL_LEN = 12;
 constexpr unsigned NUM_CHANNELS = 8;
 
 // A channel on the receiver's scale: 2250 at centre, ±600 at ±100 %.
@@ -35,18 +33,6 @@ int32_t pulse(unsigned ch, int32_t max) {
     if (ch >= Model.num_channels || ch >= NUM_CHANNELS) return PULSE_CENTRE;
     const int64_t w = PULSE_CENTRE + int64_t{Channels[ch]} * PULSE_PER_FULL / 10000;
     return static_cast<int32_t>(w < 0 ? 0 : w > max ? max : w);
-}
-
-// The generator from the serial number, then the four bytes of fixed_id, then one zero byte.
-uint32_t id_from_generator() {
-    uint32_t s = ID_SEED;
-    uint8_t serial[SERIAL_LEN];
-    MCU_SerialNumber(serial, SERIAL_LEN);
-    for (uint8_t b : serial)
-        rand32_r(&s, b);
-    for (unsigned i = 0; i < 4; i++)
-        rand32_r(&s, static_cast<uint8_t>(Model.fixed_id >> (8 * i)));
-    return rand32_r(&s, 0);
 }
 
 struct RegValue {
@@ -60,7 +46,6 @@ constexpr uint8_t HUB_ESCAPE = 0x5D;
 constexpr uint8_t HUB_ESCAPE_XOR = 0x60;
 constexpr uint8_t HUB_MAX_ID = 0x40;
 constexpr unsigned NUM_CELLS = 6;
-constexpr int32_t MIN_CELL_MAX = 500; // the top of the minimum cell's range
 constexpr uint32_t DISCHARGE_DIVISOR = 36000;
 
 enum HubId : uint8_t {
@@ -110,7 +95,7 @@ struct Hub {
     bool varioHighPrecision;
     bool discharge_started;
     uint32_t discharge_time; // ms of the last current value
-    uint64_t discharge_dAms;
+    uint32_t discharge_dAms;
 } hub;
 
 void set_value(uint8_t id, int32_t v) {
@@ -128,15 +113,9 @@ int32_t coordinate(uint16_t before, uint16_t after, bool negative) {
 void process_cell(uint16_t v) {
     const unsigned c = (v >> 4) & 0x0F;
     if (c >= NUM_CELLS) return;
-    const int32_t voltage = (((v & 0x0F) << 8) + (v >> 8)) / 5;
-    const uint8_t id = static_cast<uint8_t>(TELEM_FRSKY_CELL1 + c);
-    set_value(TELEM_FRSKY_ALL_CELL, Telemetry.value[TELEM_FRSKY_ALL_CELL] + voltage - Telemetry.value[id]);
-    set_value(id, voltage);
+    FRSKY_SetCell(c, (((v & 0x0F) << 8) + (v >> 8)) / 5);
     if (c > hub.last_cell) hub.last_cell = static_cast<uint8_t>(c);
-    int32_t lowest = Telemetry.value[TELEM_FRSKY_CELL1];
-    for (unsigned i = 1; i <= hub.last_cell; i++)
-        if (Telemetry.value[TELEM_FRSKY_CELL1 + i] < lowest) lowest = Telemetry.value[TELEM_FRSKY_CELL1 + i];
-    set_value(TELEM_FRSKY_MIN_CELL, lowest);
+    FRSKY_SetMinCell(hub.last_cell + 1u);
 }
 
 void process_baro_altitude(uint16_t v) {
@@ -145,27 +124,13 @@ void process_baro_altitude(uint16_t v) {
         hub.varioHighPrecision = true;
     else
         v = static_cast<uint16_t>(v / 100);
-    const int32_t altitude = hub.last_value * 100 + (hub.last_value < 0 ? -int32_t{v} : int32_t{v});
-    if (Model.ground_level == 0) Model.ground_level = altitude;
-    set_value(TELEM_FRSKY_ALTITUDE, altitude - Model.ground_level);
+    FRSKY_SetAltitude(hub.last_value * 100 + (hub.last_value < 0 ? -int32_t{v} : int32_t{v}));
 }
 
-void process_current(uint16_t v) {
-    set_value(TELEM_FRSKY_CURRENT, v);
-    const uint32_t now = CLOCK_getms();
-    if (hub.discharge_started) hub.discharge_dAms += uint64_t{v} * (now - hub.discharge_time);
-    hub.discharge_started = true;
-    hub.discharge_time = now;
-    set_value(TELEM_FRSKY_DISCHARGE, static_cast<int32_t>(hub.discharge_dAms / DISCHARGE_DIVISOR));
-}
-
-// The packed GPS time; each field cut to its width. A year given in full counts from 2000.
+// A year given in full counts from 2000.
 void process_gps_time(uint16_t seconds) {
-    const uint32_t year = hub.fr_gps.year >= 2000 ? hub.fr_gps.year - 2000u : hub.fr_gps.year;
-    Telemetry.gps.time = (year & 0x3F) << 26 | (hub.fr_gps.month & 0x0Fu) << 22 |
-                         (hub.fr_gps.day & 0x1Fu) << 17 | (hub.fr_gps.hour & 0x1Fu) << 12 |
-                         (hub.fr_gps.minute & 0x3Fu) << 6 | (seconds & 0x3Fu);
-    TELEMETRY_SetUpdated(TELEM_GPS_TIME);
+    const GpsParts &g = hub.fr_gps;
+    FRSKY_SetGpsTime(g.year >= 2000 ? g.year - 2000u : g.year, g.month, g.day, g.hour, g.minute, seconds);
 }
 
 // ---- the two-way module --------------------------------------------------------------------------
@@ -400,7 +365,7 @@ void initialize_2way(bool bind) {
     CLOCK_StopTimer();
     CC2500_Reset();
     d8 = TwoWay{};
-    d8.fixed_id = static_cast<uint16_t>(id_from_generator());
+    d8.fixed_id = static_cast<uint16_t>(protocol_modules::serial_generator_id());
     FRSKY_ResetHub();
     frsky2way_init(bind);
     if (bind) {
@@ -560,7 +525,7 @@ void initialize_1way(bool bind) {
     CLOCK_StopTimer();
     CC2500_Reset();
     v8 = OneWay{};
-    const uint32_t r = id_from_generator();
+    const uint32_t r = protocol_modules::serial_generator_id();
     v8.id = static_cast<uint16_t>(r & 0x7FFF);
     const uint8_t id_bytes[2] = {static_cast<uint8_t>((r >> 8) & 0x7F), static_cast<uint8_t>(v8.id)};
     v8.crc_start = crc8_le(V8_ID_CRC_START, id_bytes, 2);
@@ -696,7 +661,7 @@ void FRSKY_ProcessHubPacket(uint8_t id, uint16_t v) {
         process_gps_time(v);
         break;
     case HUB_CURRENT:
-        process_current(v);
+        FRSKY_SetCurrent(v);
         break;
     case HUB_VARIO:
         set_value(TELEM_FRSKY_VARIO, s);
@@ -720,7 +685,45 @@ void FRSKY_ProcessHubPacket(uint8_t id, uint16_t v) {
 void FRSKY_ResetTelemetry() {
     Model.ground_level = 0;
     hub.discharge_dAms = 0;
-    Telemetry.value[TELEM_FRSKY_MIN_CELL] = MIN_CELL_MAX;
+    Telemetry.value[TELEM_FRSKY_MIN_CELL] = TELEMETRY_GetMaxValue(TELEM_FRSKY_MIN_CELL);
+}
+
+void FRSKY_SetCell(unsigned cell, int32_t voltage) {
+    if (cell >= NUM_CELLS) return;
+    const auto id = static_cast<uint8_t>(TELEM_FRSKY_CELL1 + cell);
+    set_value(TELEM_FRSKY_ALL_CELL, Telemetry.value[TELEM_FRSKY_ALL_CELL] + voltage - Telemetry.value[id]);
+    set_value(id, voltage);
+}
+
+void FRSKY_SetMinCell(unsigned cells) {
+    if (cells == 0) return;
+    if (cells > NUM_CELLS) cells = NUM_CELLS;
+    int32_t lowest = Telemetry.value[TELEM_FRSKY_CELL1];
+    for (unsigned i = 1; i < cells; i++)
+        if (Telemetry.value[TELEM_FRSKY_CELL1 + i] < lowest) lowest = Telemetry.value[TELEM_FRSKY_CELL1 + i];
+    set_value(TELEM_FRSKY_MIN_CELL, lowest);
+}
+
+void FRSKY_SetAltitude(int32_t altitude) {
+    if (Model.ground_level == 0) Model.ground_level = altitude;
+    set_value(TELEM_FRSKY_ALTITUDE, altitude - Model.ground_level);
+}
+
+void FRSKY_SetCurrent(int32_t current) {
+    set_value(TELEM_FRSKY_CURRENT, current);
+    const uint32_t now = CLOCK_getms();
+    if (hub.discharge_started)
+        hub.discharge_dAms += static_cast<uint32_t>(current) * (now - hub.discharge_time);
+    hub.discharge_started = true;
+    hub.discharge_time = now;
+    set_value(TELEM_FRSKY_DISCHARGE, static_cast<int32_t>(hub.discharge_dAms / DISCHARGE_DIVISOR));
+}
+
+void FRSKY_SetGpsTime(uint32_t year, uint32_t month, uint32_t day, uint32_t hour, uint32_t minute,
+                      uint32_t second) {
+    Telemetry.gps.time = (year & 0x3F) << 26 | (month & 0x0F) << 22 | (day & 0x1F) << 17 |
+                         (hour & 0x1F) << 12 | (minute & 0x3F) << 6 | (second & 0x3F);
+    TELEMETRY_SetUpdated(TELEM_GPS_TIME);
 }
 
 // ---- the two-way module's replies ----------------------------------------------------------------
@@ -746,32 +749,9 @@ void FRSKY2WAY_ParseReply(const uint8_t *p, unsigned n) {
 }
 
 intptr_t FRSKY2WAY_Cmds(ProtoCmds cmd) {
-    switch (cmd) {
-    case PCMD_INIT:
-    case PCMD_BIND:
-        initialize_2way(cmd == PCMD_BIND);
-        return 0;
-    case PCMD_DEINIT:
-    case PCMD_MODULE_RESET:
-        return protocol_modules::reset(ROW_2WAY, cmd);
-    case PCMD_TELEMETRY_RESET:
-        FRSKY_ResetTelemetry();
-        return 0;
-    default:
-        return protocol_modules::answer(ROW_2WAY, cmd);
-    }
+    if (cmd != PCMD_TELEMETRY_RESET) return protocol_modules::command(ROW_2WAY, cmd, initialize_2way);
+    FRSKY_ResetTelemetry();
+    return 0;
 }
 
-intptr_t FRSKY1WAY_Cmds(ProtoCmds cmd) {
-    switch (cmd) {
-    case PCMD_INIT:
-    case PCMD_BIND:
-        initialize_1way(cmd == PCMD_BIND);
-        return 0;
-    case PCMD_DEINIT:
-    case PCMD_MODULE_RESET:
-        return protocol_modules::reset(ROW_1WAY, cmd);
-    default:
-        return protocol_modules::answer(ROW_1WAY, cmd);
-    }
-}
+intptr_t FRSKY1WAY_Cmds(ProtoCmds cmd) { return protocol_modules::command(ROW_1WAY, cmd, initialize_1way); }

@@ -13,6 +13,20 @@ void FRSKY_ProcessHubPacket(uint8_t id, uint16_t value);
 // Clears the altitude reference and the discharge accumulator and raises the minimum cell.
 void FRSKY_ResetTelemetry();
 
+// The FrSky layout's compound values, for the hub handler and for modules whose sensor frames carry
+// the same values in other encodings.
+// Replaces one cell voltage (cells 0 to 5, others ignored) and keeps the sum of all cells in step.
+void FRSKY_SetCell(unsigned cell, int32_t voltage);
+// The minimum cell: the lowest of cells 0 to `cells` - 1 (at most six; none when 0).
+void FRSKY_SetMinCell(unsigned cells);
+// An altitude in cm; the first one becomes the model's ground level, the store holds the height above it.
+void FRSKY_SetAltitude(int32_t altitude);
+// Current in tenths of an amp; the discharge in mAh integrates it over the ms between values.
+void FRSKY_SetCurrent(int32_t current);
+// The packed GPS time from year (counted from 2000), month, day, hour, minute and second.
+void FRSKY_SetGpsTime(uint32_t year, uint32_t month, uint32_t day, uint32_t hour, uint32_t minute,
+                      uint32_t second);
+
 // The two-way module's check of one reply of `length` bytes against its id: a valid one sets the
 // link values and passes its stream bytes to the hub parser. Tests feed it replies of their own.
 void FRSKY2WAY_ParseReply(const uint8_t *reply, unsigned length);

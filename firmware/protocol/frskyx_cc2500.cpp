@@ -2,8 +2,8 @@
 // channels walked with a per-transmitter step; failsafe values go out channel by channel about
 // every 65 frames. After every frame the receiver answers with its link values and a sequenced
 // chunk of the sensor stream (S.Port frames, with hub values inside them), which this module
-// decodes into the FrSky layout of the telemetry store. The desktop takes those answers from a
-// set of recorded replies instead of the chip's receive buffer.
+// decodes into the FrSky layout of the telemetry store, hub values by the two-way module's decoder. The
+// desktop takes those answers from a set of recorded replies instead of the chip's receive buffer.
 #include "frskyx_cc2500.h"
 
 #include <array>
@@ -14,6 +14,7 @@
 #include "target.h"
 #include "telemetry.h"
 #include "config/model.h"
+#include "protocol/frsky_cc2500.h"
 #include "protocol/modules.h"
 #include "protocol/spi/cc2500.h"
 #include "protocol/spi/spi.h"
@@ -48,8 +49,6 @@ constexpr auto hop_data = [] {
 }();
 static_assert(hop_data[1] == 212 && hop_data[28] == 7 && hop_data[46] == 27);
 
-constexpr uint32_t ID_SEED = 0x7649ECA9;
-constexpr unsigned SERIAL_LEN = 12;
 constexpr uint32_t SKIP_MASK = 0xFEFEFEFE;
 
 // Callback phases: 0..49 bind frames, then the data cycle.
@@ -174,218 +173,14 @@ int8_t telem_save_seq;
 uint8_t telem_save_data[1 + STREAM_MAX]; // count, then the bytes
 uint8_t telem_idx;
 
-// ---- telemetry store helpers ----
+// ---- S.Port values ----
 
+// Hub values, cells, altitude, current and the GPS time go through the FrSky hub decoder's
+// functions, which hold the state they share with the two-way module.
 void set_value(unsigned id, int32_t v) {
     Telemetry.value[id] = v;
     TELEMETRY_SetUpdated(id);
 }
-
-uint32_t discharge_time;
-bool discharge_started; // a current value arrived since the start
-uint32_t discharge_dAms;
-
-// Current in tenths of an amp; the discharge in mAh integrates it over the time between values.
-void set_current(int32_t amps) {
-    set_value(TELEM_FRSKY_CURRENT, amps);
-    const uint32_t now = CLOCK_getms();
-    if (discharge_started) discharge_dAms += static_cast<uint32_t>(amps) * (now - discharge_time);
-    discharge_time = now;
-    discharge_started = true;
-    set_value(TELEM_FRSKY_DISCHARGE, static_cast<int32_t>(discharge_dAms / 36000));
-}
-
-// Altitude in cm relative to the first value, which becomes the model's ground level.
-void set_altitude(int32_t altitude) {
-    if (Model.ground_level == 0) Model.ground_level = altitude;
-    set_value(TELEM_FRSKY_ALTITUDE, altitude - Model.ground_level);
-}
-
-constexpr unsigned NUM_CELLS = 6;
-
-// Replaces one cell voltage and keeps the sum of all cells in step.
-void set_cell(unsigned cell, int32_t voltage) {
-    if (cell >= NUM_CELLS) return;
-    const unsigned id = TELEM_FRSKY_CELL1 + cell;
-    set_value(TELEM_FRSKY_ALL_CELL, Telemetry.value[TELEM_FRSKY_ALL_CELL] + voltage - Telemetry.value[id]);
-    set_value(id, voltage);
-}
-
-void set_min_cell(unsigned cells) {
-    if (cells == 0) return;
-    if (cells > NUM_CELLS) cells = NUM_CELLS;
-    int32_t m = Telemetry.value[TELEM_FRSKY_CELL1];
-    for (unsigned i = 1; i < cells; i++)
-        if (Telemetry.value[TELEM_FRSKY_CELL1 + i] < m) m = Telemetry.value[TELEM_FRSKY_CELL1 + i];
-    set_value(TELEM_FRSKY_MIN_CELL, m);
-}
-
-// Packed GPS time: year - 2000, month, day, hour, minute, second.
-uint32_t pack_time(uint32_t year, uint32_t month, uint32_t day, uint32_t hour, uint32_t minute,
-                   uint32_t second) {
-    return (year & 0x3F) << 26 | (month & 0x0F) << 22 | (day & 0x1F) << 17 | (hour & 0x1F) << 12 |
-           (minute & 0x3F) << 6 | (second & 0x3F);
-}
-
-void set_gps_time(uint32_t t) {
-    Telemetry.gps.time = t;
-    TELEMETRY_SetUpdated(TELEM_GPS_TIME);
-}
-
-// ---- hub values ----
-
-// Hub ids.
-enum : uint8_t {
-    HUB_GPS_ALT_BP = 0x01,
-    HUB_TEMP1 = 0x02,
-    HUB_RPM = 0x03,
-    HUB_FUEL = 0x04,
-    HUB_TEMP2 = 0x05,
-    HUB_CELL = 0x06,
-    HUB_GPS_ALT_AP = 0x09,
-    HUB_BARO_ALT_BP = 0x10,
-    HUB_GPS_SPEED_BP = 0x11,
-    HUB_GPS_LONG_BP = 0x12,
-    HUB_GPS_LAT_BP = 0x13,
-    HUB_GPS_DAY_MONTH = 0x15,
-    HUB_GPS_YEAR = 0x16,
-    HUB_GPS_HOUR_MIN = 0x17,
-    HUB_GPS_SEC = 0x18,
-    HUB_GPS_SPEED_AP = 0x19,
-    HUB_GPS_LONG_AP = 0x1A,
-    HUB_GPS_LAT_AP = 0x1B,
-    HUB_BARO_ALT_AP = 0x21,
-    HUB_GPS_LONG_EW = 0x22,
-    HUB_GPS_LAT_NS = 0x23,
-    HUB_CURRENT = 0x28,
-    HUB_VARIO = 0x30,
-    HUB_VFAS = 0x39,
-    HUB_VOLTS_BP = 0x3A,
-    HUB_VOLTS_AP = 0x3B,
-};
-
-struct HubGps {
-    uint16_t alt_bp, speed_bp;
-    uint16_t lon_bp, lon_ap, lat_bp, lat_ap;
-    uint8_t day, month, year, hour, minute;
-} hub_gps;
-uint8_t hub_last_id;
-uint16_t hub_last_value;
-uint8_t hub_last_cell; // highest cell number seen
-bool hub_high_precision;
-
-// Degrees and minutes (DDDMM) and ten-thousandths of a minute, in thousandths of an arc-second.
-int32_t hub_position(uint16_t bp, uint16_t ap) { return ((bp / 100) * 60 + bp % 100) * 60000 + ap * 6; }
-
-void process_hub(uint8_t id, uint16_t v) {
-    switch (id) {
-    case HUB_GPS_ALT_BP:
-        hub_gps.alt_bp = v;
-        break;
-    case HUB_GPS_ALT_AP:
-        Telemetry.gps.altitude = (static_cast<int16_t>(hub_gps.alt_bp) * 100 + v) * 10;
-        TELEMETRY_SetUpdated(TELEM_GPS_ALT);
-        break;
-    case HUB_TEMP1:
-        set_value(TELEM_FRSKY_TEMP1, static_cast<int16_t>(v));
-        break;
-    case HUB_TEMP2:
-        set_value(TELEM_FRSKY_TEMP2, static_cast<int16_t>(v));
-        break;
-    case HUB_RPM:
-        set_value(TELEM_FRSKY_RPM, v);
-        break;
-    case HUB_FUEL:
-        set_value(TELEM_FRSKY_FUEL, v);
-        break;
-    case HUB_CELL: {
-        const unsigned cell = (v >> 4) & 0x0F;
-        if (cell >= NUM_CELLS) break;
-        set_cell(cell, static_cast<int32_t>((((v & 0x0Fu) << 8) + (v >> 8)) / 5));
-        if (cell > hub_last_cell) hub_last_cell = static_cast<uint8_t>(cell);
-        set_min_cell(hub_last_cell + 1u);
-        break;
-    }
-    case HUB_BARO_ALT_BP:
-    case HUB_VOLTS_BP:
-        hub_last_id = id;
-        hub_last_value = v;
-        break;
-    case HUB_BARO_ALT_AP: {
-        if (hub_last_id != HUB_BARO_ALT_BP) break;
-        unsigned ap = v;
-        if (ap > 9 || hub_high_precision)
-            hub_high_precision = true;
-        else
-            ap /= 100;
-        const int32_t bp = static_cast<int16_t>(hub_last_value);
-        set_altitude(bp < 0 ? bp * 100 - static_cast<int32_t>(ap) : bp * 100 + static_cast<int32_t>(ap));
-        break;
-    }
-    case HUB_GPS_SPEED_BP:
-        hub_gps.speed_bp = v;
-        break;
-    case HUB_GPS_SPEED_AP:
-        Telemetry.gps.velocity = (uint32_t{hub_gps.speed_bp} * 100 + v) * 5556 / 1080;
-        TELEMETRY_SetUpdated(TELEM_GPS_SPEED);
-        break;
-    case HUB_GPS_LONG_BP:
-        hub_gps.lon_bp = v;
-        break;
-    case HUB_GPS_LONG_AP:
-        hub_gps.lon_ap = v;
-        break;
-    case HUB_GPS_LONG_EW: {
-        const int32_t lon = hub_position(hub_gps.lon_bp, hub_gps.lon_ap);
-        Telemetry.gps.longitude = v == 'W' ? -lon : lon;
-        TELEMETRY_SetUpdated(TELEM_GPS_LONG);
-        break;
-    }
-    case HUB_GPS_LAT_BP:
-        hub_gps.lat_bp = v;
-        break;
-    case HUB_GPS_LAT_AP:
-        hub_gps.lat_ap = v;
-        break;
-    case HUB_GPS_LAT_NS: {
-        const int32_t lat = hub_position(hub_gps.lat_bp, hub_gps.lat_ap);
-        Telemetry.gps.latitude = v == 'S' ? -lat : lat;
-        TELEMETRY_SetUpdated(TELEM_GPS_LAT);
-        break;
-    }
-    case HUB_GPS_DAY_MONTH:
-        hub_gps.day = static_cast<uint8_t>(v);
-        hub_gps.month = static_cast<uint8_t>(v >> 8);
-        break;
-    case HUB_GPS_YEAR:
-        hub_gps.year = static_cast<uint8_t>(v);
-        break;
-    case HUB_GPS_HOUR_MIN:
-        hub_gps.hour = static_cast<uint8_t>(v);
-        hub_gps.minute = static_cast<uint8_t>(v >> 8);
-        break;
-    case HUB_GPS_SEC:
-        set_gps_time(pack_time(hub_gps.year, hub_gps.month, hub_gps.day, hub_gps.hour, hub_gps.minute, v));
-        break;
-    case HUB_CURRENT:
-        set_current(v);
-        break;
-    case HUB_VARIO:
-        set_value(TELEM_FRSKY_VARIO, static_cast<int16_t>(v));
-        break;
-    case HUB_VFAS:
-        set_value(TELEM_FRSKY_VOLT3, v >= 2000 ? v - 2000 : v * 10);
-        break;
-    case HUB_VOLTS_AP:
-        if (hub_last_id != HUB_VOLTS_BP) break;
-        set_value(TELEM_FRSKY_VOLTA, (hub_last_value * 21000 + v * 2100) / 110);
-        break;
-    default:
-        break;
-    }
-}
-
-// ---- S.Port values ----
 
 constexpr uint8_t SPORT_DATA_FRAME = 0x10;
 struct SportDate {
@@ -407,7 +202,7 @@ void process_sport(const uint8_t *frame) {
         uint32_t{frame[4]} | uint32_t{frame[5]} << 8 | uint32_t{frame[6]} << 16 | uint32_t{frame[7]} << 24;
     const auto sv = static_cast<int32_t>(v);
     if (id < 0x0100) {
-        process_hub(static_cast<uint8_t>(id), static_cast<uint16_t>(v));
+        FRSKY_ProcessHubPacket(static_cast<uint8_t>(id), static_cast<uint16_t>(v));
         return;
     }
     switch (id) {
@@ -426,22 +221,22 @@ void process_sport(const uint8_t *frame) {
     }
     switch (id & 0xFFF0) {
     case 0x0100:
-        set_altitude(sv);
+        FRSKY_SetAltitude(sv);
         break;
     case 0x0110:
         set_value(TELEM_FRSKY_VARIO, sv);
         break;
     case 0x0200:
-        set_current(sv);
+        FRSKY_SetCurrent(sv);
         break;
     case 0x0210:
         set_value(TELEM_FRSKY_VOLTA, sv);
         break;
     case 0x0300: {
         const unsigned first = v & 0x0F, cells = (v >> 4) & 0x0F;
-        set_cell(first, static_cast<int32_t>((v & 0xFFFFF) / 1280));
-        if (first + 1 < cells) set_cell(first + 1, static_cast<int32_t>((v >> 20) / 5));
-        set_min_cell(cells);
+        FRSKY_SetCell(first, static_cast<int32_t>((v & 0xFFFFF) / 1280));
+        if (first + 1 < cells) FRSKY_SetCell(first + 1, static_cast<int32_t>((v >> 20) / 5));
+        FRSKY_SetMinCell(cells);
         break;
     }
     case 0x0400:
@@ -479,8 +274,8 @@ void process_sport(const uint8_t *frame) {
                           static_cast<uint8_t>(v >> 8)};
             break;
         }
-        set_gps_time(pack_time(sport_date.year, sport_date.month, sport_date.day, v >> 24, (v >> 16) & 0xFF,
-                               (v >> 8) & 0xFF));
+        FRSKY_SetGpsTime(sport_date.year, sport_date.month, sport_date.day, v >> 24, (v >> 16) & 0xFF,
+                         (v >> 8) & 0xFF);
         break;
     default:
         break;
@@ -543,13 +338,8 @@ void sport_stream(const uint8_t *data, unsigned n) {
 void reset_telemetry_parsers() {
     dataState = Sport::IDLE;
     sportRxBufferCount = 0;
-    memset(&hub_gps, 0, sizeof hub_gps);
     memset(&sport_date, 0, sizeof sport_date);
-    hub_last_id = 0;
-    hub_last_value = 0;
-    hub_last_cell = 0;
-    hub_high_precision = false;
-    discharge_started = false;
+    FRSKY_ResetHub();
 }
 
 // ---- the reply ----
@@ -743,18 +533,6 @@ void initialize_data(bool bind) {
     CC2500_WriteReg(PKTCTRL1, PKTCTRL1_DATA);
 }
 
-// The generator fed the serial number, fixed_id and a zero byte; its state goes on to the hop step.
-uint32_t get_tx_id() {
-    uint32_t s = ID_SEED;
-    uint8_t serial[SERIAL_LEN];
-    MCU_SerialNumber(serial, SERIAL_LEN);
-    for (uint8_t b : serial)
-        rand32_r(&s, b);
-    for (unsigned i = 0; i < 4; i++)
-        rand32_r(&s, static_cast<uint8_t>(Model.fixed_id >> (8 * i)));
-    return rand32_r(&s, 0);
-}
-
 uint16_t frskyx_cb() {
     switch (state) {
     default: // binding
@@ -806,7 +584,7 @@ void initialize(bool bind) {
     CLOCK_StopTimer();
     fine = static_cast<uint8_t>(Model.proto_opts[OPT_FREQ_FINE]);
     packet_size = Model.proto_opts[OPT_FORMAT] == FORMAT_EU ? SIZE_EU : SIZE_FCC;
-    uint32_t s = get_tx_id();
+    uint32_t s = protocol_modules::serial_generator_id(); // its state goes on to the hop step
     fixed_id = static_cast<uint16_t>(s);
     failsafe_count = 0;
     chan_offset = 0;
@@ -841,22 +619,7 @@ void initialize(bool bind) {
 void FRSKYX_CheckTelemetry(const uint8_t *reply, unsigned length) { check_telemetry(reply, length); }
 
 intptr_t FRSKYX_Cmds(ProtoCmds cmd) {
-    switch (cmd) {
-    case PCMD_INIT:
-        initialize(false);
-        return 0;
-    case PCMD_BIND:
-        initialize(true);
-        return 0;
-    case PCMD_DEINIT:
-    case PCMD_MODULE_RESET:
-        return protocol_modules::reset(ROW, cmd);
-    case PCMD_TELEMETRY_RESET:
-        Model.ground_level = 0;
-        discharge_dAms = 0;
-        Telemetry.value[TELEM_FRSKY_MIN_CELL] = TELEMETRY_GetMaxValue(TELEM_FRSKY_MIN_CELL);
-        return 0;
-    default:
-        return protocol_modules::answer(ROW, cmd);
-    }
+    if (cmd != PCMD_TELEMETRY_RESET) return protocol_modules::command(ROW, cmd, initialize);
+    FRSKY_ResetTelemetry();
+    return 0;
 }

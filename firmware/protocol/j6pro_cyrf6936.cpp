@@ -249,18 +249,4 @@ void initialize(bool bind) {
 
 } // namespace
 
-intptr_t J6PRO_Cmds(ProtoCmds cmd) {
-    switch (cmd) {
-    case PCMD_INIT:
-        initialize(false);
-        return 0;
-    case PCMD_BIND:
-        initialize(true);
-        return 0;
-    case PCMD_DEINIT:
-    case PCMD_MODULE_RESET:
-        return protocol_modules::reset(ROW, cmd);
-    default:
-        return protocol_modules::answer(ROW, cmd);
-    }
-}
+intptr_t J6PRO_Cmds(ProtoCmds cmd) { return protocol_modules::command(ROW, cmd, initialize); }

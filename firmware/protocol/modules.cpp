@@ -3,6 +3,7 @@
 // function of a module whose radio sequence is not built yet.
 #include "protocol/modules.h"
 
+#include "misc.h"
 #include "target.h"
 #include "config/model.h"
 #include "protocol/spi/a7105.h"
@@ -99,6 +100,33 @@ intptr_t reset(const Row &r, ProtoCmds cmd) {
     }
 }
 
+intptr_t command(const Row &r, ProtoCmds cmd, void (*start)(bool bind)) {
+    switch (cmd) {
+    case PCMD_INIT:
+    case PCMD_BIND:
+        start(cmd == PCMD_BIND);
+        return 0;
+    case PCMD_DEINIT:
+    case PCMD_MODULE_RESET:
+        return reset(r, cmd);
+    default:
+        return answer(r, cmd);
+    }
+}
+
+uint32_t serial_generator_id() {
+    constexpr uint32_t SEED = 0x7649ECA9;
+    constexpr unsigned SERIAL_LEN = 12;
+    uint32_t s = SEED;
+    uint8_t serial[SERIAL_LEN];
+    MCU_SerialNumber(serial, SERIAL_LEN);
+    for (uint8_t b : serial)
+        rand32_r(&s, b);
+    for (unsigned i = 0; i < 4; i++)
+        rand32_r(&s, static_cast<uint8_t>(Model.fixed_id >> (8 * i)));
+    return rand32_r(&s, 0);
+}
+
 const Row &first_row_of(ProtoCmdFunc cmds) {
     for (const Row &r : TABLE)
         if (r.cmds == cmds) return r;
@@ -108,17 +136,7 @@ const Row &first_row_of(ProtoCmdFunc cmds) {
 intptr_t pending(ProtoCmdFunc cmds, ProtoCmds cmd) {
     const unsigned p = Model.protocol;
     const Row &r = p < PROTOCOL_COUNT && TABLE[p].cmds == cmds ? TABLE[p] : first_row_of(cmds);
-    switch (cmd) {
-    case PCMD_INIT:
-    case PCMD_BIND:
-        CLOCK_StopTimer();
-        return 0;
-    case PCMD_DEINIT:
-    case PCMD_MODULE_RESET:
-        return reset(r, cmd);
-    default:
-        return answer(r, cmd);
-    }
+    return command(r, cmd, [](bool) { CLOCK_StopTimer(); });
 }
 
 } // namespace protocol_modules

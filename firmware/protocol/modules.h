@@ -395,6 +395,13 @@ const Row &first_row_of(ProtoCmdFunc cmds);
 intptr_t answer(const Row &r, ProtoCmds cmd);
 // PCMD_DEINIT and PCMD_MODULE_RESET as the row says: stop the timer, reset the chip.
 intptr_t reset(const Row &r, ProtoCmds cmd);
+// The command function of a built module: PCMD_INIT and PCMD_BIND call `start` (binding for
+// PCMD_BIND) and answer 0, PCMD_DEINIT and PCMD_MODULE_RESET go to `reset`, the rest to `answer`.
+intptr_t command(const Row &r, ProtoCmds cmd, void (*start)(bool bind));
+// The transmitter's id as the FrSky-family modules derive it: the generator from its fixed start,
+// fed the 12 bytes of the serial number, the four bytes of the model's fixed_id (lowest first) and
+// one zero byte. The result is also the generator state to go on from.
+uint32_t serial_generator_id();
 // The command function of a module whose radio sequence is not built yet: it answers every query
 // from its row (the model's row when it belongs to `cmds`, else the first row of `cmds`), stops the
 // timer and resets its chip, but starting or binding transmits nothing.

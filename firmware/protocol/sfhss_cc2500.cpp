@@ -32,8 +32,6 @@ constexpr uint16_t SECOND_PACKET = 2020;
 constexpr uint16_t RETUNE = 3150; // options and power, then the next hop's first packet
 constexpr unsigned FAST_TUNE_US = 6;
 
-constexpr uint32_t ID_SEED = 0x7649ECA9;
-constexpr unsigned SERIAL_LEN = 12;
 // At most seven equal bits in a row: the bit that would make the seventh equal pair is flipped.
 constexpr unsigned MAX_EQUAL_PAIRS = 7;
 
@@ -128,17 +126,9 @@ void rf_init() {
     tune_power();
 }
 
-// The generator fed the serial number and fixed_id, then reshaped so that no more than seven
-// equal bits follow one another.
+// The generator id, reshaped so that no more than seven equal bits follow one another.
 void get_tx_id() {
-    uint32_t s = ID_SEED;
-    uint8_t serial[SERIAL_LEN];
-    MCU_SerialNumber(serial, SERIAL_LEN);
-    for (uint8_t b : serial)
-        rand32_r(&s, b);
-    for (unsigned i = 0; i < 4; i++)
-        rand32_r(&s, static_cast<uint8_t>(Model.fixed_id >> (8 * i)));
-    uint16_t id = static_cast<uint16_t>(rand32_r(&s, 0));
+    uint16_t id = static_cast<uint16_t>(protocol_modules::serial_generator_id());
     uint16_t x = (id & 1) ? 0 : 1;
     unsigned run = 0;
     for (unsigned i = 0; i < 16; i++) {
@@ -264,15 +254,6 @@ void initialize() {
 } // namespace
 
 intptr_t SFHSS_Cmds(ProtoCmds cmd) {
-    switch (cmd) {
-    case PCMD_INIT:
-    case PCMD_BIND:
-        initialize();
-        return 0;
-    case PCMD_DEINIT:
-    case PCMD_MODULE_RESET:
-        return protocol_modules::reset(ROW, cmd);
-    default:
-        return protocol_modules::answer(ROW, cmd);
-    }
+    // Starting and binding are one and the same start.
+    return protocol_modules::command(ROW, cmd, [](bool) { initialize(); });
 }

@@ -160,15 +160,6 @@ void initialize() {
 } // namespace
 
 intptr_t SKYARTEC_Cmds(ProtoCmds cmd) {
-    switch (cmd) {
-    case PCMD_INIT:
-    case PCMD_BIND:
-        initialize();
-        return 0;
-    case PCMD_DEINIT:
-    case PCMD_MODULE_RESET:
-        return protocol_modules::reset(ROW, cmd);
-    default:
-        return protocol_modules::answer(ROW, cmd);
-    }
+    // Starting and binding are one and the same start.
+    return protocol_modules::command(ROW, cmd, [](bool) { initialize(); });
 }

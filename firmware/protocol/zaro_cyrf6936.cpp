@@ -230,16 +230,6 @@ void hop() {
     CYRF_ConfigRFChannel(*radio_ch_ptr);
 }
 
-// Polls for the end of the transmission; the last status read.
-uint8_t wait_tx_done(unsigned polls) {
-    uint8_t status = 0;
-    for (unsigned i = 0; i < polls; i++) {
-        status = CYRF_ReadRegister(TX_IRQ_STATUS_ADR);
-        if (status & TXC_IRQ) break;
-    }
-    return status;
-}
-
 void enter_bound_phase() {
     if (state != STATE_BOUND) return;
     state = STATE_BOUND_SWITCHED;
@@ -254,7 +244,7 @@ uint16_t zaro_cb() {
         return PLAIN_PHASE;
     }
     txState = TX_SEND;
-    if (!(wait_tx_done(TX_DONE_POLLS_PLAIN) & TXC_IRQ)) return PLAIN_PHASE;
+    if (!(CYRF_WaitTxDone(TX_DONE_POLLS_PLAIN) & TXC_IRQ)) return PLAIN_PHASE;
     enter_bound_phase();
     if (pkt_num == 0) hop();
     return PLAIN_PHASE;
@@ -388,7 +378,7 @@ void receive_window() {
 uint16_t zaro_telem_cb() {
     switch (txState) {
     case TX_CHECK: {
-        const uint8_t status = wait_tx_done(TX_DONE_POLLS_TELEM);
+        const uint8_t status = CYRF_WaitTxDone(TX_DONE_POLLS_TELEM);
         if ((status & TX_HUNG_MASK) == TX_HUNG || (CYRF_ReadRegister(TX_CTRL_ADR) & TX_GO)) {
             // The transmission hung: start the radio afresh on the bound code and current channel.
             CYRF_Reset();

@@ -108,6 +108,15 @@ uint8_t CYRF_ReadRSSI(bool dummy_read) {
     return rssi & RSSI_LVL_MASK;
 }
 
+uint8_t CYRF_WaitTxDone(unsigned polls) {
+    uint8_t status = 0;
+    for (unsigned i = 0; i < polls; i++) {
+        status = CYRF_ReadRegister(TX_IRQ_STATUS_ADR);
+        if (status & TXC_IRQ) break;
+    }
+    return status;
+}
+
 void CYRF_SetTxRxMode(unsigned mode) {
     if (mode > RADIO_MODE_RX) mode = RADIO_MODE_OFF;
     CYRF_WriteRegister(XACT_CFG_ADR, XACT_BY_MODE[mode]);

@@ -182,6 +182,8 @@ void CYRF_WriteDataPacketLen(const uint8_t *data, uint8_t length);
 void CYRF_WriteDataPacket(const uint8_t *data);
 void CYRF_ReadDataPacketLen(uint8_t *data, uint8_t length);
 uint8_t CYRF_ReadRSSI(bool dummy_read);
+// Reads the transmit status up to `polls` times, until the transmission completed; the last status.
+uint8_t CYRF_WaitTxDone(unsigned polls);
 void CYRF_SetTxRxMode(unsigned mode);
 void CYRF_GetMfgData(uint8_t *data);
 // Fills list[0..count-1] with the quietest channels between min and max - 1 (min at least 4, max
