@@ -144,6 +144,19 @@ using ReorderReturnCB = void (*)(uint8_t *list); // the list on Save, none on Ex
 void PAGE_ShowReorderList(uint8_t *list, uint8_t count, uint8_t selected, uint8_t max, ReorderTextCB text_cb,
                           ReorderReturnCB return_cb);
 
+// ---- advanced mixer pages ------------------------------------------------------------------------
+// The mixer list (page id PAGEID_MIXER), which the editors return to.
+void PAGE_MixerInit(int8_t argument);
+// Display name of channel index `data` (0..25): the protocol's input for the first channels,
+// "!" when the channel is reversed, the cyclic role of Virt1..Virt3 of a helicopter.
+const char *MIXPAGE_ChanNameProtoCB(guiObject *obj, const void *data);
+// Opens the limits editor for pagemem.mixer's channel with pagemem.mixer.limit as the working
+// limit (the caller copies the channel's limit there). Changes reach the model through
+// MIXPAGE_LimitsEvent; Exit returns to the mixer list.
+void MIXPAGE_EditLimits();
+// The mixer pages' 100 ms step: stores a changed working limit in the model.
+void MIXPAGE_LimitsEvent();
+
 // Name of a main-page box source (timer, telemetry value, or source - 32) in its file form, written
 // into buffer (at least 24 bytes).
 const char *GetBoxSourceReal(char *buffer, unsigned box_source);
@@ -160,8 +173,15 @@ struct ToggleIconState {
     uint8_t element;  // the layout element being edited
     uint8_t saved[3]; // its icon bytes when the chooser opened
 };
+// The advanced mixer pages: the channel being edited and its working limit.
+struct MixerPageState {
+    Limit limit;          // the working limit, shown and changed by the limits editor
+    uint8_t channel;      // the channel's index
+    uint8_t limitchanged; // set by every change of the working limit until it is stored
+};
 union PageMem {
     MainPageState main;
+    MixerPageState mixer;
     ToggleIconState toggleicon;
 };
 extern PageMem pagemem;
@@ -205,6 +225,15 @@ struct ReorderObjs {
     guiTextSelect copy_target;
     guiListbox list;
 };
+enum { LIMITS_ROWS = 10 };
+struct LimitsObjs {
+    guiLabel title;
+    guiButton revert;
+    guiScrollable scrollable;
+    guiLabel label[LIMITS_ROWS];
+    guiTextSelect value[LIMITS_ROWS];
+    char scale_label[2][12]; // "Scale-" and "Scale+" as translated
+};
 union GuiObjs {
     MainPageObjs mainpage;
     MenuObjs menu;
@@ -213,6 +242,7 @@ union GuiObjs {
     AboutObjs about;
     ToggleIconObjs toggleicon;
     ReorderObjs reorder;
+    LimitsObjs limits;
 };
 extern GuiObjs gui_objs;
 extern LabelDesc labelDesc;
