@@ -156,6 +156,12 @@ const char *MIXPAGE_ChanNameProtoCB(guiObject *obj, const void *data);
 void MIXPAGE_EditLimits();
 // The mixer pages' 100 ms step: stores a changed working limit in the model.
 void MIXPAGE_LimitsEvent();
+// Opens the curve editor over a rule's curve in the setup editor's working copy (nothing for the
+// 1-to-1 curve). "Save" copies the edited curve there, Exit drops it; both then call return_op.
+// A long press of Enter copies it and saves the channel, staying in the editor.
+void MIXPAGE_EditCurves(Curve *curve, void (*return_op)());
+// Stores an edited channel of the setup editor in the model: limit, template, rules.
+void PAGE_SaveMixerSetup(struct MixerPageState *state);
 
 // Name of a main-page box source (timer, telemetry value, or source - 32) in its file form, written
 // into buffer (at least 24 bytes).
@@ -178,6 +184,15 @@ struct MixerPageState {
     Limit limit;          // the working limit, shown and changed by the limits editor
     uint8_t channel;      // the channel's index
     uint8_t limitchanged; // set by every change of the working limit until it is stored
+    // The curve editor: a copy of the curve, the selected point (-1 both sides of an expo or
+    // deadband curve), the x mirror of an inverted source, the rule's curve in the working copy
+    // and the operation that rebuilds the setup editor (set only while the curve editor is open).
+    Curve edit;
+    int8_t edit_point;
+    uint8_t mirror;
+    Curve *edit_curve;
+    void (*return_op)();
+    const Mixer *cur_mixer; // the setup editor's current rule
 };
 union PageMem {
     MainPageState main;
@@ -234,6 +249,14 @@ struct LimitsObjs {
     guiTextSelect value[LIMITS_ROWS];
     char scale_label[2][12]; // "Scale-" and "Scale+" as translated
 };
+struct CurveObjs {
+    guiTextSelect type;
+    guiButton save;
+    guiRect line;
+    guiLabel smooth_label, point_label, value_label;
+    guiTextSelect smooth, point, value;
+    guiXYGraph graph;
+};
 union GuiObjs {
     MainPageObjs mainpage;
     MenuObjs menu;
@@ -243,6 +266,7 @@ union GuiObjs {
     ToggleIconObjs toggleicon;
     ReorderObjs reorder;
     LimitsObjs limits;
+    CurveObjs curves;
 };
 extern GuiObjs gui_objs;
 extern LabelDesc labelDesc;
