@@ -144,6 +144,25 @@ using ReorderReturnCB = void (*)(uint8_t *list); // the list on Save, none on Ex
 void PAGE_ShowReorderList(uint8_t *list, uint8_t count, uint8_t selected, uint8_t max, ReorderTextCB text_cb,
                           ReorderReturnCB return_cb);
 
+// ---- advanced mixer pages ------------------------------------------------------------------------
+// The mixer list (page id PAGEID_MIXER), which the editors return to.
+void PAGE_MixerInit(int8_t argument);
+// Display name of channel index `data` (0..25): the protocol's input for the first channels,
+// "!" when the channel is reversed, the cyclic role of Virt1..Virt3 of a helicopter.
+const char *MIXPAGE_ChanNameProtoCB(guiObject *obj, const void *data);
+// Opens the limits editor for pagemem.mixer's channel with pagemem.mixer.limit as the working
+// limit (the caller copies the channel's limit there). Changes reach the model through
+// MIXPAGE_LimitsEvent; Exit returns to the mixer list.
+void MIXPAGE_EditLimits();
+// The mixer pages' 100 ms step: stores a changed working limit in the model.
+void MIXPAGE_LimitsEvent();
+// Opens the curve editor over a rule's curve in the setup editor's working copy (nothing for the
+// 1-to-1 curve). "Save" copies the edited curve there, Exit drops it; both then call return_op.
+// A long press of Enter copies it and saves the channel, staying in the editor.
+void MIXPAGE_EditCurves(Curve *curve, void (*return_op)());
+// Stores an edited channel of the setup editor in the model: limit, template, rules.
+void PAGE_SaveMixerSetup(struct MixerPageState *state);
+
 // Name of a main-page box source (timer, telemetry value, or source - 32) in its file form, written
 // into buffer (at least 24 bytes).
 const char *GetBoxSourceReal(char *buffer, unsigned box_source);
@@ -160,8 +179,24 @@ struct ToggleIconState {
     uint8_t element;  // the layout element being edited
     uint8_t saved[3]; // its icon bytes when the chooser opened
 };
+// The advanced mixer pages: the channel being edited and its working limit.
+struct MixerPageState {
+    Limit limit;          // the working limit, shown and changed by the limits editor
+    uint8_t channel;      // the channel's index
+    uint8_t limitchanged; // set by every change of the working limit until it is stored
+    // The curve editor: a copy of the curve, the selected point (-1 both sides of an expo or
+    // deadband curve), the x mirror of an inverted source, the rule's curve in the working copy
+    // and the operation that rebuilds the setup editor (set only while the curve editor is open).
+    Curve edit;
+    int8_t edit_point;
+    uint8_t mirror;
+    Curve *edit_curve;
+    void (*return_op)();
+    const Mixer *cur_mixer; // the setup editor's current rule
+};
 union PageMem {
     MainPageState main;
+    MixerPageState mixer;
     ToggleIconState toggleicon;
 };
 extern PageMem pagemem;
@@ -205,6 +240,23 @@ struct ReorderObjs {
     guiTextSelect copy_target;
     guiListbox list;
 };
+enum { LIMITS_ROWS = 10 };
+struct LimitsObjs {
+    guiLabel title;
+    guiButton revert;
+    guiScrollable scrollable;
+    guiLabel label[LIMITS_ROWS];
+    guiTextSelect value[LIMITS_ROWS];
+    char scale_label[2][12]; // "Scale-" and "Scale+" as translated
+};
+struct CurveObjs {
+    guiTextSelect type;
+    guiButton save;
+    guiRect line;
+    guiLabel smooth_label, point_label, value_label;
+    guiTextSelect smooth, point, value;
+    guiXYGraph graph;
+};
 union GuiObjs {
     MainPageObjs mainpage;
     MenuObjs menu;
@@ -213,6 +265,8 @@ union GuiObjs {
     AboutObjs about;
     ToggleIconObjs toggleicon;
     ReorderObjs reorder;
+    LimitsObjs limits;
+    CurveObjs curves;
 };
 extern GuiObjs gui_objs;
 extern LabelDesc labelDesc;
