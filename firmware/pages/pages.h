@@ -89,6 +89,9 @@ void PAGE_USBInit(int8_t argument);
 void PAGE_USBEvent();
 void PAGE_USBExit();
 void PAGE_AboutInit(int8_t argument);
+void PAGE_MixerInit(int8_t argument);
+void PAGE_MixerEvent();
+void PAGE_MixerExit();
 // Title header and Exit only: every page whose own issue is still open (see pages.cpp).
 void PAGE_PendingInit(int8_t argument);
 
@@ -144,6 +147,17 @@ using ReorderReturnCB = void (*)(uint8_t *list); // the list on Save, none on Ex
 void PAGE_ShowReorderList(uint8_t *list, uint8_t count, uint8_t selected, uint8_t max, ReorderTextCB text_cb,
                           ReorderReturnCB return_cb);
 
+// ---- mixer list and the editors it opens (advanced mixer) --------------------------------------------
+// A channel's display name: the protocol's input for the first channels, else its source name, with
+// "!" when the output is reversed; data is the channel index (0..25).
+const char *MIXPAGE_ChanNameProtoCB(guiObject *obj, const void *data);
+// The plain source name of channel `data` (Ch1.., the virtual channel's name or Virt1..).
+const char *MIXPAGE_ChannelNameCB(guiObject *obj, const void *data);
+// The setup editor of the template of channel `data`; returns to the mixer list.
+void templateselect_cb(guiObject *obj, const void *data);
+// The limits editor of the channel and working limit the mixer list has set in pagemem.mixer.
+void MIXPAGE_EditLimits();
+
 // Name of a main-page box source (timer, telemetry value, or source - 32) in its file form, written
 // into buffer (at least 24 bytes).
 const char *GetBoxSourceReal(char *buffer, unsigned box_source);
@@ -160,9 +174,18 @@ struct ToggleIconState {
     uint8_t element;  // the layout element being edited
     uint8_t saved[3]; // its icon bytes when the chooser opened
 };
+// The mixer list's state, shared with the setup and limits editors it opens.
+struct MixerPageState {
+    uint8_t top_channel;        // first channel shown (0 on this screen)
+    uint8_t limit_changed;      // the limits editor changed `limit`: stored at the next refresh
+    uint8_t channel;            // the channel being edited, 0..25
+    Limit limit;                // working copy of the channel's limit
+    uint8_t list[NUM_CHANNELS]; // the reorder list of whole channels
+};
 union PageMem {
     MainPageState main;
     ToggleIconState toggleicon;
+    MixerPageState mixer;
 };
 extern PageMem pagemem;
 
@@ -205,6 +228,20 @@ struct ReorderObjs {
     guiTextSelect copy_target;
     guiListbox list;
 };
+enum { MIXER_PAGE_ROWS = 8 }; // mixer list rows on screen at most
+struct MixerRowObjs {
+    union {
+        guiButton button; // output channel (limits) or virtual channel (rename)
+        guiLabel label;   // virtual channel driven by the swash mixing
+    } name;
+    guiButton tmpl;
+    guiLabel input;
+};
+struct MixerPageObjs {
+    guiScrollable scrollable;
+    MixerRowObjs row[MIXER_PAGE_ROWS];
+    guiKeyboard keyboard;
+};
 union GuiObjs {
     MainPageObjs mainpage;
     MenuObjs menu;
@@ -213,6 +250,7 @@ union GuiObjs {
     AboutObjs about;
     ToggleIconObjs toggleicon;
     ReorderObjs reorder;
+    MixerPageObjs mixer;
 };
 extern GuiObjs gui_objs;
 extern LabelDesc labelDesc;
