@@ -129,13 +129,15 @@ int row_cb(int absrow, int relrow, int y, void *) {
     MixerRowObjs &row = obj.row[relrow];
 
     labelDesc.style = LABEL_LEFT;
+    int selectable = 2; // the name and template buttons
     if (c < NUM_OUT_CHANNELS)
         GUI_CreateButtonPlateText(&row.name.button, 0, yy, 35, h, &labelDesc, MIXPAGE_ChanNameProtoCB,
                                   limits_cb, channel_data(c));
-    else if (swash_name(c))
+    else if (swash_name(c)) {
         GUI_CreateLabelBox(&row.name.label, 0, yy, 35, h, &labelDesc, MIXPAGE_ChanNameProtoCB, nullptr,
                            channel_data(c));
-    else
+        selectable = 1; // the label cannot be pressed
+    } else
         GUI_CreateButtonPlateText(&row.name.button, 0, yy, 35, h, &labelDesc, MIXPAGE_ChanNameProtoCB,
                                   rename_cb, channel_data(c));
 
@@ -149,7 +151,7 @@ int row_cb(int absrow, int relrow, int y, void *) {
                            INPUT_SourceName(input_buf[relrow], m->src));
     }
     labelDesc.style = LABEL_LEFT;
-    return 1;
+    return selectable;
 }
 
 // Column 0 is the name (a button, or the label of a swash-driven channel, which is not
