@@ -196,10 +196,12 @@ void reorder_return_cb(uint8_t *list) {
         for (unsigned j = 0; j < NUM_CHANNELS; j++) {
             const unsigned old = old_position(list, j);
             if (j < NUM_OUT_CHANNELS) {
-                if (old < NUM_OUT_CHANNELS)
+                if (old < NUM_OUT_CHANNELS) {
                     Model.limits[j] = limits[old];
-                else
+                } else { // a virtual channel has no limit of its own to bring
+                    Model.limits[j] = Limit{};
                     MIXER_SetDefaultLimit(&Model.limits[j]);
+                }
             }
             Model.templates[j] = templates[old];
         }
