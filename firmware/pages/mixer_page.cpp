@@ -55,6 +55,7 @@ const char *swash_name(unsigned c) {
 }
 
 const char *channel_name(unsigned c) {
+    if (c >= NUM_CHANNELS) return "";
     if (const char *swash = swash_name(c)) return swash;
     // Inputs 7..10 all absent: the fifth channel of the protocol order has no switch to show.
     const uint32_t upper = 0xFu << 7;
