@@ -5,10 +5,10 @@
 //   mixer          RemapChannelsForProtocol, STDMIXER_Preset, STDMIXER_SetChannelOrderByProtocol
 //   pages          PAGE_ShowTelemetryAlarm; PAGE_MainLayoutInit (the layout editor: until it is
 //                  built, the toggle icon chooser's Exit shows the title-only page 20);
-//                  templateselect_cb (the mixer setup editor) and MIXPAGE_EditLimits (the limits
-//                  editor): until they are built, the mixer list's template and channel buttons
-//                  do nothing; the pages
-//                  that show only their title header are listed in the page table of
+//                  templateselect_cb (the mixer setup editor, whose live graph refresh also goes
+//                  into PAGE_MixerEvent) and MIXPAGE_EditLimits (the limits editor): until they are
+//                  built, the mixer list's template and channel buttons do nothing; the pages that
+//                  show only their title header are listed in the page table of
 //                  firmware/pages/pages.cpp
 //   protocols      every module left in firmware/protocol/pending_modules.cpp answers the manager
 //                  but transmits nothing when started
