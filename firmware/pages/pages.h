@@ -89,6 +89,9 @@ void PAGE_USBInit(int8_t argument);
 void PAGE_USBEvent();
 void PAGE_USBExit();
 void PAGE_AboutInit(int8_t argument);
+void PAGE_MixerInit(int8_t argument);
+void PAGE_MixerEvent();
+void PAGE_MixerExit();
 // Title header and Exit only: every page whose own issue is still open (see pages.cpp).
 void PAGE_PendingInit(int8_t argument);
 
@@ -144,24 +147,24 @@ using ReorderReturnCB = void (*)(uint8_t *list); // the list on Save, none on Ex
 void PAGE_ShowReorderList(uint8_t *list, uint8_t count, uint8_t selected, uint8_t max, ReorderTextCB text_cb,
                           ReorderReturnCB return_cb);
 
-// ---- advanced mixer pages ------------------------------------------------------------------------
-// The mixer list (page id PAGEID_MIXER), which the editors return to.
-void PAGE_MixerInit(int8_t argument);
-// Display name of channel index `data` (0..25): the protocol's input for the first channels,
-// "!" when the channel is reversed, the cyclic role of Virt1..Virt3 of a helicopter.
+// ---- mixer list and the editors it opens (advanced mixer) --------------------------------------------
+// A channel's display name: the protocol's input for the first channels, else its source name, with
+// "!" when the output is reversed; data is the channel index (0..25).
 const char *MIXPAGE_ChanNameProtoCB(guiObject *obj, const void *data);
-// Opens the limits editor for pagemem.mixer's channel with pagemem.mixer.limit as the working
-// limit (the caller copies the channel's limit there). Changes reach the model through
-// MIXPAGE_LimitsEvent; Exit returns to the mixer list.
+// The plain source name of channel `data` (Ch1.., the virtual channel's name or Virt1..).
+const char *MIXPAGE_ChannelNameCB(guiObject *obj, const void *data);
+// The setup editor of the template of channel `data`; returns to the mixer list.
+void templateselect_cb(guiObject *obj, const void *data);
+// The limits editor of the channel and working limit the mixer list has set in pagemem.mixer.
 void MIXPAGE_EditLimits();
-// The mixer pages' 100 ms step: stores a changed working limit in the model.
-void MIXPAGE_LimitsEvent();
 // Opens the curve editor over a rule's curve in the setup editor's working copy (nothing for the
 // 1-to-1 curve). "Save" copies the edited curve there, Exit drops it; both then call return_op.
 // A long press of Enter copies it and saves the channel, staying in the editor.
 void MIXPAGE_EditCurves(Curve *curve, void (*return_op)());
 // Stores an edited channel of the setup editor in the model: limit, template, rules.
 void PAGE_SaveMixerSetup(struct MixerPageState *state);
+// The limits editor's 100 ms step: stores a changed working limit in the model.
+void MIXPAGE_LimitsEvent();
 
 // Name of a main-page box source (timer, telemetry value, or source - 32) in its file form, written
 // into buffer (at least 24 bytes).
@@ -179,11 +182,13 @@ struct ToggleIconState {
     uint8_t element;  // the layout element being edited
     uint8_t saved[3]; // its icon bytes when the chooser opened
 };
-// The advanced mixer pages: the channel being edited and its working limit.
+// The mixer list's state, shared with the setup, limits and curve editors it opens.
 struct MixerPageState {
-    Limit limit;          // the working limit, shown and changed by the limits editor
-    uint8_t channel;      // the channel's index
-    uint8_t limitchanged; // set by every change of the working limit until it is stored
+    uint8_t top_channel;        // first channel shown (0 on this screen)
+    uint8_t limit_changed;      // the limits editor changed `limit`: stored at the next refresh
+    uint8_t channel;            // the channel being edited, 0..25
+    Limit limit;                // working copy of the channel's limit
+    uint8_t list[NUM_CHANNELS]; // the reorder list of whole channels
     // The curve editor: a copy of the curve, the selected point (-1 both sides of an expo or
     // deadband curve), the x mirror of an inverted source, the rule's curve in the working copy
     // and the operation that rebuilds the setup editor (set only while the curve editor is open).
@@ -257,6 +262,20 @@ struct CurveObjs {
     guiTextSelect smooth, point, value;
     guiXYGraph graph;
 };
+enum { MIXER_PAGE_ROWS = 8 }; // mixer list rows on screen at most
+struct MixerRowObjs {
+    union {
+        guiButton button; // output channel (limits) or virtual channel (rename)
+        guiLabel label;   // virtual channel driven by the swash mixing
+    } name;
+    guiButton tmpl;
+    guiLabel input;
+};
+struct MixerPageObjs {
+    guiScrollable scrollable;
+    MixerRowObjs row[MIXER_PAGE_ROWS];
+    guiKeyboard keyboard;
+};
 union GuiObjs {
     MainPageObjs mainpage;
     MenuObjs menu;
@@ -267,6 +286,7 @@ union GuiObjs {
     ReorderObjs reorder;
     LimitsObjs limits;
     CurveObjs curves;
+    MixerPageObjs mixer;
 };
 extern GuiObjs gui_objs;
 extern LabelDesc labelDesc;

@@ -34,7 +34,6 @@ LimitsObjs &obj = gui_objs.limits;
 Limit origin_limit; // the channel's limit when the editor opened
 bool editor_open;
 char value_text[24];
-char name_text[24];
 
 void *row_data(unsigned row) { return reinterpret_cast<void *>(static_cast<uintptr_t>(row)); }
 unsigned data_row(const void *data) { return static_cast<unsigned>(reinterpret_cast<uintptr_t>(data)); }
@@ -80,11 +79,11 @@ const char *value_cb(guiObject *, int dir, void *data) {
     case ROW_REVERSE:
         if (dir > 0 && !(l.flags & LIMIT_REVERSE)) l.flags |= LIMIT_REVERSE, changed = true;
         if (dir < 0 && (l.flags & LIMIT_REVERSE)) l.flags &= ~LIMIT_REVERSE, changed = true;
-        mp.limitchanged |= changed;
+        mp.limit_changed |= changed;
         return (l.flags & LIMIT_REVERSE) ? _tr("Reversed") : _tr("Normal");
     case ROW_FAILSAFE:
         if (!(l.flags & LIMIT_FAILSAFE_EN)) return _tr("Off");
-        mp.limitchanged |= step(l.failsafe, -125, 125, dir);
+        mp.limit_changed |= step(l.failsafe, -125, 125, dir);
         return number(l.failsafe);
     case ROW_SAFETY:
         if (dir) {
@@ -92,48 +91,48 @@ const char *value_cb(guiObject *, int dir, void *data) {
             const unsigned src = INPUT_SelectSource(l.safetysw, dir, &moved);
             if (moved) {
                 set_safety(src);
-                mp.limitchanged = 1;
+                mp.limit_changed = 1;
             }
         }
         return INPUT_SourceName(value_text, l.safetysw);
     case ROW_SAFEVAL:
         if (!l.safetysw) return "0";
-        mp.limitchanged |= step(l.safetyval, -150, 150, dir);
+        mp.limit_changed |= step(l.safetyval, -150, 150, dir);
         return number(l.safetyval);
     case ROW_MIN: {
         int16_t shown = static_cast<int16_t>(-l.min);
         if (step(shown, -250, 0, dir)) {
             l.min = static_cast<uint8_t>(-shown);
-            mp.limitchanged = 1;
+            mp.limit_changed = 1;
         }
         return number(-l.min);
     }
     case ROW_MAX:
-        mp.limitchanged |= step(l.max, 0, 250, dir);
+        mp.limit_changed |= step(l.max, 0, 250, dir);
         return number(l.max);
     case ROW_SCALE_NEG: {
         uint8_t shown = l.scalar_neg ? l.scalar_neg : l.scalar;
         if (step(shown, 1, 250, dir)) {
             l.scalar_neg = shown == l.scalar ? 0 : shown; // 0 follows the positive scale
-            mp.limitchanged = 1;
+            mp.limit_changed = 1;
         }
         return number(shown);
     }
     case ROW_SCALE:
         if (step(l.scalar, 1, 250, dir)) {
-            mp.limitchanged = 1;
+            mp.limit_changed = 1;
             if (!l.scalar_neg) redraw_row(ROW_SCALE_NEG);
         }
         return number(l.scalar);
     case ROW_SUBTRIM: {
-        mp.limitchanged |= step(l.subtrim, -500, 500, dir);
+        mp.limit_changed |= step(l.subtrim, -500, 500, dir);
         const int magnitude = l.subtrim < 0 ? -l.subtrim : l.subtrim;
         snprintf(value_text, sizeof value_text, "%s%d.%d", l.subtrim < 0 ? "-" : "", magnitude / 10,
                  magnitude % 10);
         return value_text;
     }
     case ROW_SPEED:
-        mp.limitchanged |= step(l.speed, 0, 250, dir);
+        mp.limit_changed |= step(l.speed, 0, 250, dir);
         return number(l.speed);
     default:
         return "";
@@ -157,7 +156,7 @@ void press_cb(guiObject *o, void *data) {
     default:
         return;
     }
-    mp.limitchanged = 1;
+    mp.limit_changed = 1;
     _GUI_Redraw(o);
 }
 
@@ -165,7 +164,7 @@ void press_cb(guiObject *o, void *data) {
 void safety_input_cb(guiObject *o, int src, void *) {
     if (src <= 0 || src == (mp.limit.safetysw & 0x7F)) return;
     set_safety(static_cast<unsigned>(src) | (mp.limit.safetysw & 0x80));
-    mp.limitchanged = 1;
+    mp.limit_changed = 1;
     _GUI_Redraw(o);
 }
 
@@ -221,7 +220,7 @@ guiObject *getobj_cb(int relrow, int, void *) {
 
 void revert_cb(guiObject *, const void *) {
     mp.limit = origin_limit;
-    mp.limitchanged = 0;
+    mp.limit_changed = 0;
     MIXER_SetLimit(mp.channel, &mp.limit);
     update_safeval_enable();
     GUI_RedrawAllObjects();
@@ -230,8 +229,8 @@ void revert_cb(guiObject *, const void *) {
 unsigned limits_action_cb(uint32_t buttons, uint8_t flags, void *) {
     if (flags & BUTTON_RELEASE) return 1;
     if (!(buttons & CHAN_ButtonMask(BUT_EXIT))) return 0;
-    if (mp.limitchanged) { // a change of the last 100 ms is not lost
-        mp.limitchanged = 0;
+    if (mp.limit_changed) { // a change of the last 100 ms is not lost
+        mp.limit_changed = 0;
         MIXER_SetLimit(mp.channel, &mp.limit);
     }
     editor_open = false;
@@ -242,39 +241,9 @@ unsigned limits_action_cb(uint32_t buttons, uint8_t flags, void *) {
 
 } // namespace
 
-const char *MIXPAGE_ChanNameProtoCB(guiObject *, const void *data) {
-    const unsigned c = data_row(data);
-    if (Model.type == MODELTYPE_HELI && c >= NUM_OUT_CHANNELS && c < NUM_OUT_CHANNELS + 3) {
-        bool cyclic = false;
-        for (unsigned i = 0; i < Model.num_channels && i < NUM_OUT_CHANNELS; i++)
-            cyclic |= Model.templates[i] >= TEMPLATE_CYCLIC1 && Model.templates[i] <= TEMPLATE_CYCLIC3;
-        if (cyclic) {
-            const unsigned axis = c - NUM_OUT_CHANNELS;
-            snprintf(name_text, sizeof name_text, "%s-%s", _tr("CYC"),
-                     axis == 0   ? _tr("AIL")
-                     : axis == 1 ? _tr("ELE")
-                                 : _tr("COL"));
-            return name_text;
-        }
-    }
-    const unsigned hold_fmode = 0xFu << 7;
-    const unsigned n = (Transmitter.ignored_inputs & hold_fmode) == hold_fmode ? 4 : 5;
-    const bool reversed = c < NUM_OUT_CHANNELS && (Model.limits[c].flags & LIMIT_REVERSE);
-    const uint8_t *order = PROTOCOL_ChannelMap(Model.protocol);
-    char src[24];
-    if (c < n && order) {
-        snprintf(name_text, sizeof name_text, "%s%u-%s", reversed ? "!" : "", c + 1,
-                 INPUT_SourceNameAbbrevSwitch(src, order[c]));
-    } else {
-        snprintf(name_text, sizeof name_text, "%s%s", reversed && c < Model.num_channels ? "!" : "",
-                 INPUT_SourceName(src, c + NUM_INPUTS + 1));
-    }
-    return name_text;
-}
-
 void MIXPAGE_EditLimits() {
     PAGE_RemoveAllObjects();
-    mp.limitchanged = 0;
+    mp.limit_changed = 0;
     origin_limit = mp.limit;
     editor_open = true;
     PAGE_SetActionCB(limits_action_cb);
@@ -293,8 +262,8 @@ void MIXPAGE_EditLimits() {
 }
 
 void MIXPAGE_LimitsEvent() {
-    if (!mp.limitchanged) return;
-    mp.limitchanged = 0;
+    if (!mp.limit_changed) return;
+    mp.limit_changed = 0;
     MIXER_SetLimit(mp.channel, &mp.limit);
     if (editor_open) _GUI_Redraw(&obj.title.header); // the name marks a reversed channel
 }

@@ -168,7 +168,7 @@ TEST_F(Limits, KeysStepEachRow) {
         // Every step that moved a value flags the limit, even one that went back again.
         const bool unchanged =
             !strcmp(c.what, "fail-safe off ignores steps") || !strcmp(c.what, "speed held at 0");
-        EXPECT_EQ(mp.limitchanged == 0, unchanged);
+        EXPECT_EQ(mp.limit_changed == 0, unchanged);
         MIXPAGE_LimitsEvent(); // what the page does every 100 ms
         EXPECT_EQ(memcmp(&mp.limit, &stored(), sizeof(Limit)), 0);
     }
@@ -197,7 +197,7 @@ TEST_F(Limits, SafetySwitchEnablesSafeValueAndClearingZeroesIt) {
     go(2);
     press(BUT_ENTER); // no switch: nothing to invert
     EXPECT_EQ(mp.limit.safetysw, 0);
-    EXPECT_EQ(mp.limitchanged, 0);
+    EXPECT_EQ(mp.limit_changed, 0);
     press(BUT_RIGHT);
     const uint8_t sw = mp.limit.safetysw;
     ASSERT_NE(sw, 0);
@@ -227,7 +227,7 @@ TEST_F(Limits, ChangesReachTheModelOnThePageStepAndRevertRestoresIt) {
     EXPECT_EQ(stored().max, 150); // not before the page step
     PAGE_Event();                 // the 100 ms step of the page shown
     EXPECT_EQ(stored().max, 148);
-    EXPECT_EQ(mp.limitchanged, 0);
+    EXPECT_EQ(mp.limit_changed, 0);
     go(0);
     press(BUT_RIGHT);
     PAGE_Event();

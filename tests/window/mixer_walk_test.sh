@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# The walk to the mixer list in the real window under Xvfb (real key events): Enter opens the main
+# menu, Enter the model menu, Down and Enter the mixer list of the bundled trainer, and Down walks
+# its buttons. The window's LCD box equals the headless png of the same keys, pixel for pixel.
+set -uo pipefail
+emu=$(realpath "$1")
+here=$(cd "$(dirname "$0")" && pwd)
+repo=$(cd "$here/../.." && pwd)
+
+work=$(mktemp -d)
+xvfb_pid= emu_pid=
+cleanup() {
+  [ -n "$emu_pid" ] && kill "$emu_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*"
+  [ -n "${KEEP:-}" ] && cp -r "$work" "$KEEP"
+  exit 1
+}
+
+. "$here/xvfb.sh"
+start_xvfb "$work" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+
+# Without the splash time the main page comes at once, so the walk does not race the clock.
+cp -r "$repo/filesystem" "$work/filesystem"
+sed -i 's/^splash_delay=.*/splash_delay=0/' "$work/filesystem/voza7d-256/tx.ini"
+export ASAN_OPTIONS=detect_leaks=0
+"$emu" --root "$work" >"$work/emu.log" 2>&1 &
+emu_pid=$!
+
+find_window "$emu_pid" "$work/emu.log"
+sleep 0.5
+
+same() { compare -metric AE "$1" "$2" null: 2>/dev/null; }
+# Screenshot of the window's LCD box (256x128 at y 144) into $1.
+lcd_shot() {
+  import -window "$win" "$work/shot.png" || fail "screenshot failed"
+  convert "$work/shot.png" -crop 256x128+0+144 +repage "$1"
+}
+# The headless picture after the script lines $2 into $1.
+headless() {
+  printf '%b\nwait 300\npng %s\n' "$2" "$1" | "$emu" --headless --root "$work" >/dev/null 2>&1 \
+    || fail "headless run failed"
+}
+
+# One key at a time, each given time to take effect (a page opens on the next 100 ms tick).
+for k in Return Return Down Return Down Down Down; do
+  xdotool key "$k"
+  sleep 0.4
+done
+sleep 0.3
+lcd_shot "$work/mixer.png"
+headless "$work/mixer_headless.png" \
+  'key Return\nwait 400\nkey Return\nwait 400\nkey Down\nwait 400\nkey Return\nwait 400\nkey Down 3'
+same "$work/mixer.png" "$work/mixer_headless.png" || fail "the mixer list differs between window and headless"
+headless "$work/menu_headless.png" 'key Return\nwait 400\nkey Return\nwait 400\nkey Down'
+same "$work/mixer.png" "$work/menu_headless.png" && fail "the walk did not reach the mixer list"
+echo "mixer walk test passed"
