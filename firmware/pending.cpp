@@ -4,7 +4,10 @@
 //
 //   mixer          RemapChannelsForProtocol, STDMIXER_Preset, STDMIXER_SetChannelOrderByProtocol
 //   pages          PAGE_ShowTelemetryAlarm; PAGE_MainLayoutInit (the layout editor: until it is
-//                  built, the toggle icon chooser's Exit shows the title-only page 20); the pages
+//                  built, the toggle icon chooser's Exit shows the title-only page 20);
+//                  PAGE_MixerInit (the mixer list, which the setup editor returns to: until it
+//                  is built, the title-only mixer page), MIXPAGE_EditCurves (the curve editor of
+//                  the setup editor: until it is built, pressing a curve opens nothing); the pages
 //                  that show only their title header are listed in the page table of
 //                  firmware/pages/pages.cpp
 //   protocols      every module left in firmware/protocol/pending_modules.cpp answers the manager
@@ -38,3 +41,5 @@ PLACEHOLDER void STDMIXER_SetChannelOrderByProtocol() {}
 
 PLACEHOLDER void PAGE_ShowTelemetryAlarm() {}
 PLACEHOLDER void PAGE_MainLayoutInit(int8_t argument) { PAGE_PendingInit(argument); }
+PLACEHOLDER void PAGE_MixerInit(int8_t argument) { PAGE_PendingInit(argument); }
+PLACEHOLDER void MIXPAGE_EditCurves(Mixer *, void (*)()) {}

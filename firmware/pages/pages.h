@@ -148,8 +148,45 @@ void PAGE_ShowReorderList(uint8_t *list, uint8_t count, uint8_t selected, uint8_
 // into buffer (at least 24 bytes).
 const char *GetBoxSourceReal(char *buffer, unsigned box_source);
 
+// ---- mixer setup editor (advanced mixer) ---------------------------------------------------------
+struct MixerSetupState;
+// The mixer list's page (its init restores its own selection).
+void PAGE_MixerInit(int8_t argument);
+// The template button of the mixer list: opens the setup editor for channel (cb_data, 0..25) on a
+// private copy of its rules and limit.
+void templateselect_cb(guiObject *obj, const void *cb_data);
+// Rebuilds the editor for the current template: with rebuild_all 1 the title row too.
+void MIXPAGE_ChangeTemplate(int rebuild_all);
+// Redraws the graph (and the Complex editor's channel bar).
+void MIXPAGE_RedrawGraphs();
+// Makes the working copy consistent with the template being edited.
+void sync_mixers();
+// The mixer page's 100 ms refresh while the editor is shown: redraws the graphs when an input
+// moved by more than 100 since it was cached.
+void MIXPAGE_RefreshInputs();
+// Stores the edited limit, template and rules of the channel (in that order), plays the saving
+// sound and stops a running long press; the editor stays open.
+void PAGE_SaveMixerSetup(MixerSetupState *state);
+// The curve editor of a working rule; return_cb rebuilds the caller.
+void MIXPAGE_EditCurves(Mixer *mixer, void (*return_cb)());
+
 // ---- shared page storage ---------------------------------------------------------------------------
-enum { MENU_MAX_ROWS = 8 }; // rows of a menu on screen at once
+enum { MENU_MAX_ROWS = 8 };     // rows of a menu on screen at once
+enum { MIXSET_MAX_RULES = 10 }; // rules of one channel in the setup editor
+
+struct MixerSetupState {
+    Mixer mixer[MIXSET_MAX_RULES]; // the working copy
+    Limit limit;
+    int32_t raw[NUM_INPUTS + 1]; // cached inputs for the graph markers, by source number
+    uint8_t cur_mixer;           // the rule the Complex editor shows
+    uint8_t channel;             // 0..25
+    MixerTemplate tmpl;
+    uint8_t num_mixers;         // rules in use for the current template
+    uint8_t num_complex_mixers; // the Complex template's count while others are tried
+    uint8_t link_curves;        // bit 0: mid rate linked to the high rate, bit 1: low rate
+    uint8_t graph_rule;         // the rule the graph shows
+    uint8_t list_selected;      // the mixer list's row when the editor opened
+};
 
 struct MainPageState {
     uint16_t battery;        // last battery reading shown, mV
@@ -163,6 +200,7 @@ struct ToggleIconState {
 union PageMem {
     MainPageState main;
     ToggleIconState toggleicon;
+    MixerSetupState mixer;
 };
 extern PageMem pagemem;
 
@@ -200,6 +238,20 @@ struct ToggleIconObjs {
     guiImage grid_icon[TGLICO_ROWS][TGLICO_COLS];
     uint8_t row_icons[TGLICO_ROWS]; // icons built in each grid row
 };
+enum { MIXSET_ROWS = 6 }; // field rows of the setup editor on screen at most
+struct MixerSetupObjs {
+    guiLabel chan;
+    guiTextSelect tmpl;
+    guiButton save;
+    guiScrollable list;
+    guiLabel label[MIXSET_ROWS];
+    guiRect line[MIXSET_ROWS];
+    guiButton button[MIXSET_ROWS];
+    guiTextSelect value[MIXSET_ROWS];
+    uint8_t row_field[MIXSET_ROWS]; // the field each row shows
+    guiXYGraph graph;
+    guiBarGraph bar;
+};
 struct ReorderObjs {
     guiButton up, down, copy, insert, remove, save;
     guiTextSelect copy_target;
@@ -213,6 +265,7 @@ union GuiObjs {
     AboutObjs about;
     ToggleIconObjs toggleicon;
     ReorderObjs reorder;
+    MixerSetupObjs mixer;
 };
 extern GuiObjs gui_objs;
 extern LabelDesc labelDesc;
