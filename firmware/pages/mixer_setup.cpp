@@ -101,28 +101,32 @@ int row_of_field(unsigned field) {
     return -1;
 }
 
-// Brings the shown rows' enabled states up to date and marks them for redrawing.
-void update_rows() {
+// Brings a shown row's enabled states up to date and marks it for redrawing.
+void update_row(int r) {
     const auto fs = fields();
-    for (int r = 0; r < obj.list.visible_rows && r < MIXSET_ROWS; r++) {
-        const unsigned field = obj.row_field[r];
-        if (field >= fs.size()) continue;
-        const Field &f = fs[field];
-        if (f.kind == F_TRIM) {
-            GUI_SetHidden(&obj.button[r].header, !MIXER_SourceHasTrim(MIXER_SRC(mp.mixer[0].src)));
-            obj.button[r].header.flags |= OBJ_DIRTY;
-            continue;
-        }
-        const bool en = field_enabled(f);
-        if (f.style == 2) {
-            GUI_ButtonEnable(&obj.button[r], rate_switch_set(f.rule));
-            obj.button[r].header.flags |= OBJ_DIRTY;
-        }
-        GUI_TextSelectEnable(&obj.value[r], en);
-        if (f.kind == F_CURVE)
-            GUI_TextSelectEnablePress(&obj.value[r], en && mp.mixer[field_rule(f)].curve.type > CURVE_FIXED);
-        obj.value[r].header.flags |= OBJ_DIRTY;
+    const unsigned field = obj.row_field[r];
+    if (field >= fs.size()) return;
+    const Field &f = fs[field];
+    if (f.kind == F_TRIM) {
+        GUI_SetHidden(&obj.button[r].header, !MIXER_SourceHasTrim(MIXER_SRC(mp.mixer[0].src)));
+        obj.button[r].header.flags |= OBJ_DIRTY;
+        return;
     }
+    const bool en = field_enabled(f);
+    if (f.style == 2) {
+        GUI_ButtonEnable(&obj.button[r], rate_switch_set(f.rule));
+        obj.button[r].header.flags |= OBJ_DIRTY;
+    }
+    GUI_TextSelectEnable(&obj.value[r], en);
+    if (f.kind == F_SRC || f.kind == F_SWITCH) GUI_TextSelectEnablePress(&obj.value[r], en);
+    if (f.kind == F_CURVE)
+        GUI_TextSelectEnablePress(&obj.value[r], en && mp.mixer[field_rule(f)].curve.type > CURVE_FIXED);
+    obj.value[r].header.flags |= OBJ_DIRTY;
+}
+
+void update_rows() {
+    for (int r = 0; r < obj.list.visible_rows && r < MIXSET_ROWS; r++)
+        update_row(r);
 }
 
 // The rule the graph shows: Expo&DR follows the selected field.
@@ -297,7 +301,9 @@ const char *value_cb(guiObject *o, int dir, void *data) {
                 static_cast<unsigned>(GUI_TextSelectHelper(m.curve.type, 0, CURVE_MAX, dir, 1, 1, &change));
             m.curve.type = static_cast<uint8_t>(t & 0x7F);
         }
-        return CURVE_GetName({text, CURVE_NAME_LEN}, m.curve);
+        if (const char *name = CURVE_GetName({text, CURVE_NAME_LEN}, m.curve); name != text)
+            tfp_snprintf(text, CURVE_NAME_LEN, "%s", name);
+        break;
     case F_SCALE:
     case F_OFFSET: {
         int8_t &v = f.kind == F_SCALE ? m.scalar : m.offset;
@@ -310,7 +316,8 @@ const char *value_cb(guiObject *o, int dir, void *data) {
             MIXER_SET_MUX(m, static_cast<unsigned>(
                                  GUI_TextSelectHelper(MIXER_MUX(m), 0, MUX_LAST, dir, 1, 1, &change)));
         const unsigned mux = MIXER_MUX(m);
-        return _tr(MUX_NAMES[mux <= MUX_LAST ? mux : 0]);
+        tfp_snprintf(text, CURVE_NAME_LEN, "%s", _tr(MUX_NAMES[mux <= MUX_LAST ? mux : 0]));
+        break;
     }
     case F_NUM:
         if (dir) {
@@ -390,6 +397,7 @@ int row_cb(int absrow, int relrow, int y, void *) {
         labelDesc.style = LABEL_CENTER;
         GUI_CreateButtonPlateText(&obj.button[relrow], 0, yy, 60, lh, &labelDesc, trim_text_cb, trim_cb,
                                   nullptr);
+        update_row(relrow);
         return 1;
     }
     if (f.style == 2) {
@@ -416,6 +424,7 @@ int row_cb(int absrow, int relrow, int y, void *) {
                                   f.kind == F_CURVE || f.kind == F_PAGE ? value_press_cb : nullptr, value_cb,
                                   field_data(static_cast<unsigned>(absrow)));
     if (f.kind == F_PAGE) GUI_TextSelectEnablePress(&obj.value[relrow], true);
+    update_row(relrow);
     return selectable;
 }
 
