@@ -46,6 +46,8 @@ class Editor : public guitest::Screen {
         Display.metrics.header_height = 10;
         Display.metrics.header_widget_height = 10;
         Display.metrics.line_height = 10;
+        Display.xygraph = {0, 0xFFFF, 0, 0xFFFF, 0xFFFF, 0xFFFF};
+        Display.bargraph.fg_color_pos = Display.bargraph.fg_color_neg = 0xFFFF;
         PAGE_Init();
         PAGE_ChangeByID(PAGEID_MAINCFG, 0);
         // Ch1 Simple, Ch2 Expo&DR with one rule, Ch3 Complex with three rules, Ch4 None.
