@@ -290,6 +290,55 @@ TEST_F(Editor, ComplexKeepsItsRulesAcrossTemplatesAndPages) {
     EXPECT_EQ(rules[3].src, 1);
 }
 
+TEST_F(Editor, ComplexRulesAreReorderedWithTheCurrentRuleFollowing) {
+    open(2);
+    ReorderObjs &r = gui_objs.reorder;
+    const auto reorder = [&](int downs_to_page, int downs_to_button) {
+        down(downs_to_page);
+        ASSERT_EQ(selected(), &value(1).header);
+        press(BUT_ENTER);
+        GUI_SetSelected(&r.up.header);
+        for (int i = 0; i < downs_to_button; i++)
+            press(BUT_DOWN);
+        press(BUT_ENTER);
+        GUI_SetSelected(&r.up.header);
+        for (int i = 0; i < 6; i++) // Up, Down, the copy target, Copy, +, - and Save
+            press(BUT_DOWN);
+        press(BUT_ENTER);
+        GUI_RefreshScreen();
+    };
+    down(4);
+    press(BUT_RIGHT); // Page 2: the RUD rule
+    ASSERT_EQ(st.cur_mixer, 1);
+    reorder(0, 0); // "Up": the RUD rule first
+    EXPECT_EQ(st.mixer[0].src, SOURCE_RUD);
+    EXPECT_EQ(st.mixer[1].src, SOURCE_THR);
+    EXPECT_EQ(st.mixer[2].src, SOURCE_AIL);
+    EXPECT_EQ(st.cur_mixer, 0); // the current rule moved with its place
+    EXPECT_EQ(st.num_mixers, 3);
+    EXPECT_TRUE(o.list.header.flags & OBJ_USED); // the editor is back
+    reorder(4, 5);                               // "-": the current rule goes, the last rule becomes current
+    EXPECT_EQ(st.num_mixers, 2);
+    EXPECT_EQ(st.mixer[0].src, SOURCE_THR);
+    EXPECT_EQ(st.mixer[1].src, SOURCE_AIL);
+    EXPECT_EQ(st.mixer[2].src, 0);
+    EXPECT_EQ(st.cur_mixer, 1);
+    EXPECT_FALSE(CONFIG_IsModelChanged());
+}
+
+TEST_F(Editor, FixedCurveIdlesTheSourceSelector) {
+    open(0);
+    down(4); // the curve
+    for (int i = 0; i < 6; i++)
+        press(BUT_LEFT); // down to "Fixed"
+    EXPECT_EQ(st.mixer[0].curve.type, CURVE_FIXED);
+    press(BUT_UP);
+    EXPECT_FALSE(GUI_IsTextSelectEnabled(&value(0)));
+    EXPECT_STREQ(value(0).ValueCB(&value(0).header, 0, value(0).cb_data), "None");
+    press(BUT_RIGHT); // an idle selector does not change
+    EXPECT_EQ(st.mixer[0].src, SOURCE_AIL);
+}
+
 TEST_F(Editor, GraphMarkerFollowsTheInput) {
     open(0);
     MIXER_GetInputs()[SOURCE_AIL] = 10000;
