@@ -5,9 +5,6 @@
 //   mixer          RemapChannelsForProtocol, STDMIXER_Preset, STDMIXER_SetChannelOrderByProtocol
 //   pages          PAGE_ShowTelemetryAlarm; PAGE_MainLayoutInit (the layout editor: until it is
 //                  built, the toggle icon chooser's Exit shows the title-only page 20);
-//                  templateselect_cb (the mixer setup editor, whose live graph refresh also goes
-//                  into PAGE_MixerEvent) and PAGE_SaveMixerSetup (with the setup editor's working
-//                  copy): until they are built, the mixer list's template buttons do nothing; the
 //                  pages that show only their title header are listed in the page table of
 //                  firmware/pages/pages.cpp
 //   protocols      every module left in firmware/protocol/pending_modules.cpp answers the manager
@@ -41,5 +38,3 @@ PLACEHOLDER void STDMIXER_SetChannelOrderByProtocol() {}
 
 PLACEHOLDER void PAGE_ShowTelemetryAlarm() {}
 PLACEHOLDER void PAGE_MainLayoutInit(int8_t argument) { PAGE_PendingInit(argument); }
-PLACEHOLDER void PAGE_SaveMixerSetup(MixerPageState *) {}
-PLACEHOLDER void templateselect_cb(guiObject *, const void *) {}

@@ -253,7 +253,11 @@ void PAGE_MixerInit(int8_t) {
         GUI_ShowScrollableRowOffset(&obj.scrollable, current_selected < 0 ? 0 : current_selected));
 }
 
-// The limits editor's changes reach the model here, every 100 ms.
-void PAGE_MixerEvent() { MIXPAGE_LimitsEvent(); }
+// Every 100 ms: the limits editor's changes reach the model, and the setup editor's graphs follow
+// the inputs.
+void PAGE_MixerEvent() {
+    MIXPAGE_LimitsEvent();
+    MIXPAGE_RefreshInputs();
+}
 
 void PAGE_MixerExit() { current_selected = selected_row(); }

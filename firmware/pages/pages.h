@@ -153,16 +153,8 @@ void PAGE_ShowReorderList(uint8_t *list, uint8_t count, uint8_t selected, uint8_
 const char *MIXPAGE_ChanNameProtoCB(guiObject *obj, const void *data);
 // The plain source name of channel `data` (Ch1.., the virtual channel's name or Virt1..).
 const char *MIXPAGE_ChannelNameCB(guiObject *obj, const void *data);
-// The setup editor of the template of channel `data`; returns to the mixer list.
-void templateselect_cb(guiObject *obj, const void *data);
 // The limits editor of the channel and working limit the mixer list has set in pagemem.mixer.
 void MIXPAGE_EditLimits();
-// Opens the curve editor over a rule's curve in the setup editor's working copy (nothing for the
-// 1-to-1 curve). "Save" copies the edited curve there, Exit drops it; both then call return_op.
-// A long press of Enter copies it and saves the channel, staying in the editor.
-void MIXPAGE_EditCurves(Curve *curve, void (*return_op)());
-// Stores an edited channel of the setup editor in the model: limit, template, rules.
-void PAGE_SaveMixerSetup(struct MixerPageState *state);
 // The limits editor's 100 ms step: stores a changed working limit in the model.
 void MIXPAGE_LimitsEvent();
 
@@ -170,8 +162,34 @@ void MIXPAGE_LimitsEvent();
 // into buffer (at least 24 bytes).
 const char *GetBoxSourceReal(char *buffer, unsigned box_source);
 
+// ---- mixer setup editor (advanced mixer) ---------------------------------------------------------
+struct MixerPageState;
+// The mixer list's page (its init restores its own selection).
+void PAGE_MixerInit(int8_t argument);
+// The template button of the mixer list: opens the setup editor for channel (cb_data, 0..25) on a
+// private copy of its rules and limit.
+void templateselect_cb(guiObject *obj, const void *cb_data);
+// Rebuilds the editor for the current template: with rebuild_all 1 the title row too.
+void MIXPAGE_ChangeTemplate(int rebuild_all);
+// Redraws the graph (and the Complex editor's channel bar).
+void MIXPAGE_RedrawGraphs();
+// Makes the working copy consistent with the template being edited.
+void sync_mixers();
+// The mixer page's 100 ms refresh while the editor is shown: redraws the graphs when an input
+// moved by more than 100 since it was cached.
+void MIXPAGE_RefreshInputs();
+// Stores the edited limit, template and rules of the channel (in that order), plays the saving
+// sound and stops a running long press; the editor stays open.
+void PAGE_SaveMixerSetup(MixerPageState *state);
+// Opens the curve editor over a working rule's curve (nothing for the 1-to-1 curve); the rule's
+// inverted source mirrors the graph. "Save" copies the edited curve into the rule, Exit drops it;
+// both then call return_cb, which rebuilds the caller. A long press of Enter copies it and saves
+// the channel, staying in the editor.
+void MIXPAGE_EditCurves(Mixer *mixer, void (*return_cb)());
+
 // ---- shared page storage ---------------------------------------------------------------------------
-enum { MENU_MAX_ROWS = 8 }; // rows of a menu on screen at once
+enum { MENU_MAX_ROWS = 8 };     // rows of a menu on screen at once
+enum { MIXSET_MAX_RULES = 10 }; // rules of one channel in the setup editor
 
 struct MainPageState {
     uint16_t battery;        // last battery reading shown, mV
@@ -182,7 +200,7 @@ struct ToggleIconState {
     uint8_t element;  // the layout element being edited
     uint8_t saved[3]; // its icon bytes when the chooser opened
 };
-// The mixer list's state, shared with the setup, limits and curve editors it opens.
+// The state of the mixer list and the setup, limits and curve editors it opens (one at a time).
 struct MixerPageState {
     uint8_t top_channel;        // first channel shown (0 on this screen)
     uint8_t limit_changed;      // the limits editor changed `limit`: stored at the next refresh
@@ -197,7 +215,18 @@ struct MixerPageState {
     uint8_t mirror;
     Curve *edit_curve;
     void (*return_op)();
-    const Mixer *cur_mixer; // the setup editor's current rule
+    const Mixer *curve_mixer; // the rule whose curve the curve editor shows
+    // The setup editor: the working copy of the channel's rules and what it shows.
+    Mixer mixer[MIXSET_MAX_RULES]; // the working copy
+    int32_t raw[NUM_INPUTS + 1];   // cached inputs for the graph markers, by source number
+    uint8_t cur_mixer;             // the rule the Complex editor shows
+    MixerTemplate tmpl;
+    uint8_t num_mixers;         // rules in use for the current template
+    uint8_t num_complex_mixers; // the Complex template's count while others are tried
+    uint8_t link_curves;        // bit 0: mid rate linked to the high rate, bit 1: low rate
+    uint8_t graph_rule;         // the rule the graph shows
+    uint8_t list_selected;      // the mixer list's row when the editor opened
+    uint8_t setup_shown;        // the setup editor's objects are on screen (its graphs follow the inputs)
 };
 union PageMem {
     MainPageState main;
@@ -239,6 +268,20 @@ struct ToggleIconObjs {
     guiScrollable grid;
     guiImage grid_icon[TGLICO_ROWS][TGLICO_COLS];
     uint8_t row_icons[TGLICO_ROWS]; // icons built in each grid row
+};
+enum { MIXSET_ROWS = 6 }; // field rows of the setup editor on screen at most
+struct MixerSetupObjs {
+    guiLabel chan;
+    guiTextSelect tmpl;
+    guiButton save;
+    guiScrollable list;
+    guiLabel label[MIXSET_ROWS];
+    guiRect line[MIXSET_ROWS];
+    guiButton button[MIXSET_ROWS];
+    guiTextSelect value[MIXSET_ROWS];
+    uint8_t row_field[MIXSET_ROWS]; // the field each row shows
+    guiXYGraph graph;
+    guiBarGraph bar;
 };
 struct ReorderObjs {
     guiButton up, down, copy, insert, remove, save;
@@ -287,6 +330,7 @@ union GuiObjs {
     LimitsObjs limits;
     CurveObjs curves;
     MixerPageObjs mixer;
+    MixerSetupObjs mixsetup;
 };
 extern GuiObjs gui_objs;
 extern LabelDesc labelDesc;

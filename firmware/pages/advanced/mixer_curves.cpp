@@ -137,7 +137,8 @@ unsigned curves_action_cb(uint32_t buttons, uint8_t flags, void *) {
 
 } // namespace
 
-void MIXPAGE_EditCurves(Curve *curve, void (*return_op)()) {
+void MIXPAGE_EditCurves(Mixer *mixer, void (*return_op)()) {
+    Curve *curve = &mixer->curve;
     if (curve->type == CURVE_NONE) return;
     GUI_SelectionNotify(nullptr);
     PAGE_SetActionCB(curves_action_cb);
@@ -145,7 +146,9 @@ void MIXPAGE_EditCurves(Curve *curve, void (*return_op)()) {
     memset(&obj, 0, sizeof obj);
     mp.return_op = return_op;
     mp.edit_point = two_sided(*curve) && curve->points[0] == curve->points[1] ? -1 : 0;
-    mp.mirror = mp.cur_mixer && (mp.cur_mixer->src & 0x80) ? 1 : 0;
+    mp.curve_mixer = mixer;
+    mp.setup_shown = 0; // the setup editor's objects are gone until return_op rebuilds it
+    mp.mirror = mixer->src & 0x80 ? 1 : 0;
     mp.edit = *curve;
     mp.edit_curve = curve;
 

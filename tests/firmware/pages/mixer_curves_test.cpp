@@ -11,10 +11,6 @@
 #include "firmware/misc.h"
 #include "firmware/pages/pages.h"
 
-int saved_setups = 0;
-// Stands in for the save of the setup editor's channel.
-void PAGE_SaveMixerSetup(MixerPageState *) { saved_setups++; }
-
 namespace {
 
 Mixer rule; // the setup editor's working rule
@@ -40,8 +36,7 @@ class Curves : public guitest::Screen {
         PAGE_ChangeByID(PAGEID_MIXER, 0);
         memset(&rule, 0, sizeof rule);
         rule.src = 1;
-        mp.cur_mixer = &rule;
-        returned = saved_setups = 0;
+        returned = 0;
     }
     void open(uint8_t type, std::initializer_list<int8_t> points, bool smooth = false) {
         rule.curve.type = type & 0x7F;
@@ -49,7 +44,7 @@ class Curves : public guitest::Screen {
         int i = 0;
         for (int8_t p : points)
             rule.curve.points[i++] = p;
-        MIXPAGE_EditCurves(&rule.curve, return_op);
+        MIXPAGE_EditCurves(&rule, return_op);
         GUI_RefreshScreen();
     }
     static std::string text(guiTextSelect &s) { return s.ValueCB(&s.header, 0, s.cb_data); }
@@ -72,7 +67,8 @@ TEST_F(Curves, FieldsOfEachKindOfCurve) {
     EXPECT_EQ(mp.edit.type, CURVE_MIN_MAX);
 
     PAGE_RemoveAllObjects();
-    MIXPAGE_EditCurves(&(rule.curve = Curve{}), return_op); // 1-to-1: nothing opens
+    rule.curve = Curve{};
+    MIXPAGE_EditCurves(&rule, return_op); // 1-to-1: nothing opens
     EXPECT_TRUE(GUI_IsEmpty());
     EXPECT_EQ(returned, 0);
 }
@@ -158,8 +154,13 @@ TEST_F(Curves, SaveHandsTheCurveBackExitDropsIt) {
     open(CURVE_3POINT, {-100, 0, 100});
     GUI_SetSelected(&o.value.header);
     press(BUT_LEFT);
-    press(BUT_ENTER, 1000); // long Enter: into the rule and saved, still open
-    EXPECT_EQ(saved_setups, 1);
+    // Long Enter: into the rule and the setup editor's channel saved (its template reaches the
+    // model), still open.
+    mp.channel = 2;
+    mp.tmpl = TEMPLATE_EXPO_DR;
+    Model.templates[2] = TEMPLATE_NONE;
+    press(BUT_ENTER, 1000);
+    EXPECT_EQ(Model.templates[2], TEMPLATE_EXPO_DR);
     EXPECT_EQ(rule.curve.points[0], -100);
     EXPECT_EQ(returned, 2);
     EXPECT_FALSE(GUI_IsEmpty());
