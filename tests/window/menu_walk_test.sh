@@ -8,22 +8,8 @@ emu=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/../.." && pwd)
 
-work=$(mktemp -d)
-xvfb_pid= emu_pid=
-cleanup() {
-  [ -n "$emu_pid" ] && kill "$emu_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
-  [ -n "${KEEP:-}" ] && cp -r "$work" "$KEEP"
-  exit 1
-}
-
-. "$here/xvfb.sh"
-start_xvfb "$work" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+. "$here/frame.sh"
+window_test_begin
 
 # Without the splash time the main page comes at once, so the walk does not race the clock.
 cp -r "$repo/filesystem" "$work/filesystem"
@@ -35,17 +21,6 @@ emu_pid=$!
 find_window "$emu_pid" "$work/emu.log"
 sleep 0.5
 
-same() { compare -metric AE "$1" "$2" null: 2>/dev/null; }
-# Screenshot of the window's LCD box (256x128 at y 144) into $1.
-lcd_shot() {
-  import -window "$win" "$work/shot.png" || fail "screenshot failed"
-  convert "$work/shot.png" -crop 256x128+0+144 +repage "$1"
-}
-# The headless picture after the script lines $2 into $1.
-headless() {
-  printf '%b\nwait 300\npng %s\n' "$2" "$1" | "$emu" --headless --root "$work" >/dev/null 2>&1 \
-    || fail "headless run failed"
-}
 
 xdotool key --delay 150 Return
 sleep 0.5

@@ -8,22 +8,8 @@ emu=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/../.." && pwd)
 
-work=$(mktemp -d)
-xvfb_pid= emu_pid=
-cleanup() {
-  [ -n "$emu_pid" ] && kill "$emu_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
-  [ -n "${KEEP:-}" ] && cp -r "$work" "$KEEP"
-  exit 1
-}
-
-. "$here/xvfb.sh"
-start_xvfb "$work" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+. "$here/frame.sh"
+window_test_begin
 
 cp -r "$repo/filesystem" "$work/filesystem"
 tree="$work/filesystem/voza7d-256"

@@ -7,18 +7,8 @@ emu=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/../.." && pwd)
 
-work=$(mktemp -d)
-xvfb_pid= emu_pid=
-cleanup() {
-  [ -n "$emu_pid" ] && kill "$emu_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-
-. "$here/xvfb.sh"
-start_xvfb "$work" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+. "$here/frame.sh"
+window_test_begin
 
 # The DSM model with telemetry on and a big box showing RxV (the receiver voltage, id 7).
 cp -r "$repo/filesystem" "$work/filesystem"
@@ -30,7 +20,6 @@ find_window "$emu_pid" "$work/emu.log"
 sleep 0.5
 
 shot() { import -window "$win" "$1" || fail "screenshot failed"; }
-same() { compare -metric AE "$1" "$2" null: 2>/dev/null; }
 
 xdotool key F4
 panel=

@@ -10,37 +10,13 @@ emu=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/../.." && pwd)
 
-work=$(mktemp -d)
-xvfb_pid= emu_pid= other_pid=
-cleanup() {
-  [ -n "$emu_pid" ] && kill "$emu_pid" 2>/dev/null
-  [ -n "$other_pid" ] && kill "$other_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
-  [ -n "${KEEP:-}" ] && cp -r "$work" "$KEEP"
-  exit 1
-}
-
-. "$here/xvfb.sh"
-start_xvfb "$work" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+. "$here/frame.sh"
+window_test_begin
 
 cp -r "$repo/filesystem" "$work/filesystem"
 sed -i 's/^splash_delay=.*/splash_delay=0/' "$work/filesystem/voza7d-256/tx.ini"
 export ASAN_OPTIONS=detect_leaks=0
 
-same() { compare -metric AE "$1" "$2" null: 2>/dev/null; }
-lcd_shot() {
-  import -window "$win" "$work/shot.png" || fail "screenshot failed"
-  convert "$work/shot.png" -crop 256x128+0+144 +repage "$1"
-}
-headless() {
-  printf '%b\nwait 300\npng %s\n' "$2" "$1" | "$emu" --headless --root "$work" >/dev/null 2>&1 \
-    || fail "headless run failed"
-}
 keys() {
   for k in "$@"; do
     xdotool key "$k"
