@@ -245,3 +245,11 @@ void RemapChannelsForProtocol(const uint8_t *previous_order);
 // Standard mode: the role table and switch slots after a model or template was read.
 void STDMIXER_Preset();
 void STDMIXER_SetChannelOrderByProtocol();
+// Fills the six switch slots from the model's rules.
+void STDMIXER_InitSwitches();
+// Rewrites the rule sets of every standard function from the switch slots.
+void STDMIXER_SaveSwitches();
+// Whether the model's rules have the standard helicopter shape (may switch to standard mode).
+bool STDMIXER_ValidateTraditionModel();
+// "Advanced" or "Standard", translated.
+const char *STDMIXER_ModeName(unsigned mode);

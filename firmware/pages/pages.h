@@ -92,6 +92,10 @@ void PAGE_AboutInit(int8_t argument);
 void PAGE_MixerInit(int8_t argument);
 void PAGE_MixerEvent();
 void PAGE_MixerExit();
+// The model setup list chooser: kind 0 load model, 1 copy model to, 2 apply template, 3 choose
+// icon, 4 load layout; return_page is the init of the page to rebuild afterwards (called with -1).
+enum : uint8_t { LOAD_MODEL = 0, SAVE_MODEL, LOAD_TEMPLATE, LOAD_ICON, LOAD_LAYOUT };
+void MODELPage_ShowLoadSave(int kind, void (*return_page)(int8_t));
 // Title header and Exit only: every page whose own issue is still open (see pages.cpp).
 void PAGE_PendingInit(int8_t argument);
 
