@@ -6,10 +6,9 @@
 //                  STDMIXER_InitSwitches, STDMIXER_SaveSwitches, STDMIXER_ValidateTraditionModel
 //                  (accepts nothing), STDMIXER_ModeName (the untranslated word)
 //   pages          PAGE_ShowTelemetryAlarm; MODELPage_ShowLoadSave (the list chooser: until it is
-//                  built it only rebuilds the page that opened it); PAGE_MainLayoutInit (the layout editor: until it is
-//                  built, the toggle icon chooser's Exit shows the title-only page 20);
-//                  pages that show only their title header are listed in the page table of
-//                  firmware/pages/pages.cpp
+//                  built it only rebuilds the page that opened it); PAGE_MainLayoutInit (the layout editor:
+//                  until it is built, the toggle icon chooser's Exit shows the title-only page 20); pages
+//                  that show only their title header are listed in the page table of firmware/pages/pages.cpp
 //   protocols      every module left in firmware/protocol/pending_modules.cpp answers the manager
 //                  but transmits nothing when started
 // Every placeholder is weak, here and in firmware/protocol/pending_modules.cpp: a module that is
