@@ -6,8 +6,7 @@
 //                  STDMIXER_InitSwitches, STDMIXER_SaveSwitches, STDMIXER_ValidateTraditionModel
 //                  (accepts nothing), STDMIXER_ModeName (the untranslated word)
 //   pages          PAGE_ShowTelemetryAlarm; MODELPage_ShowLoadSave (the list chooser: until it is
-//                  built it only rebuilds the page that opened it); PAGE_MainLayoutInit (the layout editor:
-//                  until it is built, the toggle icon chooser's Exit shows the title-only page 20); pages
+//                  built it only rebuilds the page that opened it); pages
 //                  that show only their title header are listed in the page table of firmware/pages/pages.cpp
 //   protocols      every module left in firmware/protocol/pending_modules.cpp answers the manager
 //                  but transmits nothing when started
@@ -44,4 +43,3 @@ PLACEHOLDER const char *STDMIXER_ModeName(unsigned mode) { return mode ? "Standa
 
 PLACEHOLDER void PAGE_ShowTelemetryAlarm() {}
 PLACEHOLDER void MODELPage_ShowLoadSave(int, void (*return_page)(int8_t)) { return_page(-1); }
-PLACEHOLDER void PAGE_MainLayoutInit(int8_t argument) { PAGE_PendingInit(argument); }

@@ -136,8 +136,16 @@ void TGLICO_Select(guiObject *obj, unsigned element);
 // next icon of its strip, else the first icon of the next strip that has one), -1 after the last.
 unsigned get_toggle_icon_count();
 int get_next_icon(unsigned code);
-// The layout editor's page (built with its own issue); -1 reopens it where it was.
+// The main page layout editor ("Main page config"): the list of elements, quick pages, Add and
+// Load; a long press of Enter opens the graphical view. It reopens at the row it was left on.
 void PAGE_MainLayoutInit(int8_t argument);
+void PAGE_MainLayoutEvent();
+void PAGE_MainLayoutExit();
+// The translated name of an element kind ("Small-box" ... "TxPower").
+const char *GetElemName(unsigned kind);
+// Name of a main-page box source as shown (virtual channels by their user names), into buffer (at
+// least 24 bytes).
+const char *GetBoxSource(char *buffer, unsigned box_source);
 
 // ---- reorder list: a full-screen sub-screen over the page that opens it -------------------------------
 // Entries of the list: 1..n the entry's 1-based position when the list opened, REORDER_INSERTED a new
@@ -232,8 +240,18 @@ struct MixerPageState {
     uint8_t list_selected;      // the mixer list's row when the editor opened
     uint8_t setup_shown;        // the setup editor's objects are on screen (its graphs follow the inputs)
 };
+// The layout editor: the list view and the graphical view.
+struct LayoutPageState {
+    uint8_t new_elem;                // kind of the element "Add" creates, 0..8
+    uint8_t num_elems;               // elements in the layout (list rows before the quick pages)
+    uint8_t row_elem[NUM_ELEMS];     // the element each list row shows, grouped by kind
+    int8_t selected_for_move;        // the element the arrow keys move, -1 none
+    uint16_t selected_x, selected_y; // the selected element box's position and size
+    uint16_t selected_w, selected_h;
+};
 union PageMem {
     MainPageState main;
+    LayoutPageState layout;
     MixerPageState mixer;
     ToggleIconState toggleicon;
 };
@@ -323,8 +341,29 @@ struct MixerPageObjs {
     MixerRowObjs row[MIXER_PAGE_ROWS];
     guiKeyboard keyboard;
 };
+enum { LAYOUT_ROWS = 8 };        // list rows on screen at most
+enum { LAYOUT_ARROW_RUNS = 10 }; // vertical pixel runs of the move indicator
+struct LayoutRowObjs {
+    union {
+        guiLabel label;   // an element's name, a quick page's title
+        guiButton button; // a toggle's name (opens the icon chooser), Load
+    } name;
+    guiTextSelect value; // the element's source, the quick page, the new element's kind
+    guiButton add;
+};
+struct LayoutListObjs {
+    guiScrollable scrollable;
+    LayoutRowObjs row[LAYOUT_ROWS];
+};
+struct LayoutViewObjs {
+    guiRect arrow[LAYOUT_ARROW_RUNS];
+    guiLabel x_label, x_value, y_label, y_value;
+    guiLabel elem[NUM_ELEMS];
+};
 union GuiObjs {
     MainPageObjs mainpage;
+    LayoutListObjs layoutlist;
+    LayoutViewObjs layoutview;
     MenuObjs menu;
     SplashObjs splash;
     UsbObjs usb;

@@ -11,10 +11,6 @@
 #include "firmware/config/model.h"
 #include "firmware/pages/pages.h"
 
-int layout_editor_opened = 0;
-// Stands in for the layout editor, which the chooser's Exit returns to.
-void PAGE_MainLayoutInit(int8_t argument) { layout_editor_opened = argument; }
-
 namespace {
 
 LayoutElement &elem0() { return Model.layout.elements[0]; }
@@ -140,7 +136,7 @@ TEST_F(Chooser, ChosenIconsReachTheElementAndRevertRestoresThem) {
     EXPECT_EQ(icons()[0], 203);
     // Exit keeps the choice and goes back to the layout editor.
     press(BUT_EXIT);
-    EXPECT_EQ(layout_editor_opened, -1);
+    EXPECT_TRUE(gui_objs.layoutlist.scrollable.header.flags & OBJ_USED); // the layout editor's list
     EXPECT_EQ(icons()[0], 203);
 }
 
