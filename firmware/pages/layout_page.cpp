@@ -116,8 +116,7 @@ void delete_cb(guiObject *, void *data) {
 unsigned step_box_source(unsigned src, int dir) {
     src = static_cast<unsigned>(
         GUI_TextSelectHelper(static_cast<int32_t>(src), 0, MAX_BOX_SOURCE, dir, 1, 1, nullptr));
-    const int state = PROTOCOL_GetTelemetryState();
-    if (state == 0 || state == 255) {
+    if (PROTOCOL_GetTelemetryState() != PROTO_TELEM_ON) {
         if (src > LAST_TIMER_BOX && src <= LAST_TELEM_BOX) src = dir > 0 ? FIRST_CHANNEL_BOX : LAST_TIMER_BOX;
     } else {
         const unsigned last = TELEMETRY_GetNumTelemSrc() + LAST_TIMER_BOX;

@@ -141,11 +141,13 @@ TEST_F(Chooser, ChosenIconsReachTheElementAndRevertRestoresThem) {
 }
 
 TEST_F(Chooser, ElementWithoutSourceOpensNothing) {
+    // The layout editor's list (built before the element was set: six rows) stays as it was.
+    const guiScrollable &list = gui_objs.layoutlist.scrollable;
     elem0().word[3] = 0;
     TGLICO_Select(nullptr, 0);
-    EXPECT_FALSE(o.revert.header.flags & OBJ_USED); // the layout editor's page stays as it was
+    EXPECT_TRUE((list.header.flags & OBJ_USED) && list.item_count == 6);
     TGLICO_Select(nullptr, NUM_ELEMS);
-    EXPECT_FALSE(o.revert.header.flags & OBJ_USED);
+    EXPECT_TRUE((list.header.flags & OBJ_USED) && list.item_count == 6);
 }
 
 } // namespace
