@@ -50,7 +50,6 @@ constexpr Field COMPLEX_FIELDS[] = {
 
 constexpr const char *MUX_NAMES[] = {"replace", "mult", "add", "max", "min", "delay", "beep"};
 
-char chan_name[INPUT_NAME_LEN];
 char value_text[MIXSET_ROWS][CURVE_NAME_LEN];
 char label_text[MIXSET_ROWS][16];
 uint8_t reorder_list[MIXSET_MAX_RULES];
@@ -225,7 +224,9 @@ void reorder_return_cb(uint8_t *list) {
     MIXPAGE_ChangeTemplate(1);
 }
 
+// Places after the last rule (entry 0) stay blank.
 const char *reorder_text_cb(uint8_t entry) {
+    if (entry == 0) return "";
     if (entry == REORDER_INSERTED) return _tr("New");
     tfp_snprintf(reorder_text, sizeof reorder_text, "%s %d", _tr("Mixer"), entry);
     return reorder_text;
@@ -439,10 +440,6 @@ guiObject *getobj_cb(int relrow, int col, void *) {
     return &obj.value[relrow].header;
 }
 
-const char *chan_name_cb(guiObject *, const void *) {
-    return INPUT_SourceName(chan_name, SOURCE_FIRST_CHANNEL + mp.channel);
-}
-
 const char *template_cb(guiObject *, int dir, void *) {
     if (dir) {
         const int max = Model.type == MODELTYPE_HELI ? TEMPLATE_LAST : TEMPLATE_COMPLEX;
@@ -487,7 +484,9 @@ void build_title() {
     const uint16_t wh = Display.metrics.header_widget_height;
     labelDesc.style = LABEL_UNDERLINE;
     labelDesc.font_color = labelDesc.fill_color = labelDesc.outline_color = 0xFFFF;
-    GUI_CreateLabelBox(&obj.chan, 0, 0, 40, hh, &labelDesc, chan_name_cb, nullptr, nullptr);
+    // The channel's name as the mixer list shows it (by the protocol's order, "!" when reversed).
+    GUI_CreateLabelBox(&obj.chan, 0, 0, 40, hh, &labelDesc, MIXPAGE_ChanNameProtoCB, nullptr,
+                       field_data(mp.channel));
     labelDesc.style = LABEL_CENTER;
     GUI_CreateTextSelectPlate(&obj.tmpl, 40, 0, 50, wh, &labelDesc, nullptr, template_cb, nullptr);
     GUI_CreateButtonPlateText(&obj.save, 90, 0, 38, wh, &labelDesc, nullptr, save_cb, _tr("Save"));
