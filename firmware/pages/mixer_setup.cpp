@@ -100,7 +100,8 @@ int row_of_field(unsigned field) {
     return -1;
 }
 
-// Brings a shown row's enabled states up to date and marks it for redrawing.
+// Brings a shown row's enabled states up to date; a row whose state changed is redrawn (the
+// enabling calls mark what they change), the others are left alone.
 void update_row(int r) {
     const auto fs = fields();
     const unsigned field = obj.row_field[r];
@@ -108,19 +109,17 @@ void update_row(int r) {
     const Field &f = fs[field];
     if (f.kind == F_TRIM) {
         GUI_SetHidden(&obj.button[r].header, !MIXER_SourceHasTrim(MIXER_SRC(mp.mixer[0].src)));
-        obj.button[r].header.flags |= OBJ_DIRTY;
         return;
     }
     const bool en = field_enabled(f);
-    if (f.style == 2) {
-        GUI_ButtonEnable(&obj.button[r], rate_switch_set(f.rule));
-        obj.button[r].header.flags |= OBJ_DIRTY;
-    }
-    GUI_TextSelectEnable(&obj.value[r], en);
-    if (f.kind == F_SRC || f.kind == F_SWITCH) GUI_TextSelectEnablePress(&obj.value[r], en);
+    if (f.style == 2) GUI_ButtonEnable(&obj.button[r], rate_switch_set(f.rule));
+    guiTextSelect &value = obj.value[r];
+    const uint8_t enable_before = value.enable, style_before = value.desc.style;
+    GUI_TextSelectEnable(&value, en);
+    if (f.kind == F_SRC || f.kind == F_SWITCH) GUI_TextSelectEnablePress(&value, en);
     if (f.kind == F_CURVE)
-        GUI_TextSelectEnablePress(&obj.value[r], en && mp.mixer[field_rule(f)].curve.type > CURVE_FIXED);
-    obj.value[r].header.flags |= OBJ_DIRTY;
+        GUI_TextSelectEnablePress(&value, en && mp.mixer[field_rule(f)].curve.type > CURVE_FIXED);
+    if (value.enable != enable_before || value.desc.style != style_before) value.header.flags |= OBJ_DIRTY;
 }
 
 void update_rows() {
@@ -149,10 +148,22 @@ void selection_cb(guiObject *) {
     }
 }
 
-void changed() {
+// After a change: the working copy made consistent, the rows' states, the channel bar and, unless
+// the change leaves the shown rule's response alone, the graph.
+void changed(bool graph = true) {
     sync_mixers();
     update_rows();
-    MIXPAGE_RedrawGraphs();
+    if (graph) {
+        MIXPAGE_RedrawGraphs();
+    } else if (obj.bar.header.flags & OBJ_USED) {
+        _GUI_Redraw(&obj.bar.header);
+    }
+}
+
+// The graph plots offset, scale and curve of its rule over the rule's source: a Complex rule's
+// switch, combination and trim, and the rule count, only move the channel bar.
+bool changes_graph(const Field &f) {
+    return !(f.kind == F_MUX || f.kind == F_NUM || (f.kind == F_SWITCH && mp.tmpl == TEMPLATE_COMPLEX));
 }
 
 int32_t rule_response(const Mixer &m, int32_t x) {
@@ -244,7 +255,7 @@ void value_press_cb(guiObject *, void *data) {
         uint8_t &src = f.kind == F_SRC ? m.src : m.sw;
         if (!MIXER_SRC(src) || (f.kind == F_SRC && !source_enabled())) return;
         src = MIXER_SET_SRC_INV(src, !MIXER_SRC_IS_INV(src));
-        changed();
+        changed(changes_graph(f));
         break;
     }
     case F_CURVE:
@@ -348,7 +359,7 @@ const char *value_cb(guiObject *o, int dir, void *data) {
     case F_TRIM:
         break;
     }
-    if (change) changed();
+    if (change) changed(changes_graph(f));
     return text;
 }
 
@@ -361,7 +372,7 @@ void input_cb(guiObject *o, int src, void *data) {
     uint8_t &s = f.kind == F_SRC ? m.src : m.sw;
     uint8_t ch = 0;
     s = static_cast<uint8_t>(INPUT_SelectInput(s, static_cast<unsigned>(src), &ch));
-    if (ch) changed();
+    if (ch) changed(changes_graph(f));
 }
 
 void link_cb(guiObject *, const void *data) {
@@ -374,10 +385,11 @@ const char *link_text_cb(guiObject *, const void *data) {
     return field_of(data) == 1 ? _tr("Mid-Rate") : _tr("Low-Rate");
 }
 
-void trim_cb(guiObject *, const void *) {
+void trim_cb(guiObject *button, const void *) {
     Mixer &m = mp.mixer[mp.cur_mixer];
     MIXER_SET_APPLY_TRIM(m, !MIXER_APPLY_TRIM(m));
-    changed();
+    _GUI_Redraw(button); // its text
+    changed(false);
 }
 
 const char *trim_text_cb(guiObject *, const void *) {
