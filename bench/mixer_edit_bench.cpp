@@ -1,16 +1,27 @@
 // Editing the rule list and the trims: an editor's save into a full list of 104 rules, the trim
 // button handler on a press up and one down (with their tones), and reading the bundled display
-// file (started from the repository root).
+// file (started from the repository root). Then the setup editor's screen over the bundled tree:
+// a full redraw of the Complex editor of the helicopter's throttle (three rules, the graph of the
+// current rule and the channel bar), the refresh after one value of it changed (the value, the
+// bar and, when the rule's response changed, the graph), and the curve editor's graph redrawn over
+// a 13-point smooth curve.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <unistd.h>
 
 #include "emulator/headless/headless.h"
+#include "emulator/lcd.h"
 #include "firmware/buttons.h"
 #include "firmware/config/display.h"
 #include "firmware/config/model.h"
+#include "firmware/config/tx.h"
+#include "firmware/gui/gui.h"
+#include "firmware/lcd/lcd.h"
 #include "firmware/mixer.h"
+#include "firmware/pages/pages.h"
 
 namespace {
 
@@ -61,5 +72,104 @@ void BM_ReadDisplayFile(benchmark::State &state) {
     if (chdir(home) != 0) abort();
 }
 BENCHMARK(BM_ReadDisplayFile);
+
+// The screens below draw with the fonts of the bundled tree, which are read while drawing: they
+// run inside it and go back to where they started.
+class InTree {
+    char home[4096];
+
+  public:
+    InTree() {
+        const char *src = getenv("QV_SOURCE_DIR");
+        const std::string tree = std::string(src ? src : ".") + "/filesystem/voza7d-256";
+        if (!getcwd(home, sizeof home) || chdir(tree.c_str()) != 0) abort();
+    }
+    ~InTree() {
+        if (chdir(home) != 0) abort();
+    }
+};
+
+// The start-up steps the pages need, with the bundled helicopter (model 2) as the current model.
+void start_pages() {
+    static bool started;
+    if (started) return;
+    started = true;
+    HEADLESS_Install(nullptr, nullptr);
+    CONFIG_LoadTx();
+    CONFIG_ReadDisplay();
+    CONFIG_ReadModel(2);
+    GUI_HandleButtons(1);
+    MIXER_Init();
+    PAGE_Init();
+    PAGE_ChangeByID(PAGEID_MIXER, 0);
+}
+
+// The setup editor of the helicopter's Ch1, on the Complex template.
+void open_complex_editor() {
+    start_pages();
+    templateselect_cb(nullptr, nullptr); // channel 0
+    if (pagemem.mixer.tmpl != TEMPLATE_COMPLEX || pagemem.mixer.num_mixers != 3) abort();
+    MIXER_GetInputs()[SOURCE_THR] = 2000; // the marker and the bar off their ends
+    MIXPAGE_RefreshInputs();
+    GUI_DrawScreen();
+}
+
+void BM_ComplexEditorFullRedraw(benchmark::State &state) {
+    InTree in_tree;
+    open_complex_editor();
+    for (auto _ : state) {
+        GUI_DrawScreen();
+        benchmark::DoNotOptimize(LCD_PixelLit(100, 40));
+    }
+}
+BENCHMARK(BM_ComplexEditorFullRedraw);
+
+// One field of the current rule stepped up and down, each step refreshed as the event loop does:
+// "Scale" (6) changes the rule's response, so the graph is redrawn with the value and the bar;
+// "Mux" (3) leaves the graph alone.
+void BM_ComplexEditorOneValue(benchmark::State &state) {
+    const unsigned field = static_cast<unsigned>(state.range(0));
+    InTree in_tree;
+    open_complex_editor();
+    MixerSetupObjs &o = gui_objs.mixsetup;
+    guiTextSelect *value = nullptr;
+    while (!value) {
+        for (int r = 0; r < o.list.visible_rows && r < MIXSET_ROWS; r++)
+            if (o.row_field[r] == field && (o.value[r].header.flags & OBJ_USED)) value = &o.value[r];
+        if (!value) GUI_SetSelected(GUI_GetNextSelectable(GUI_GetSelected())); // scroll it into view
+    }
+    GUI_SetSelected(&value->header);
+    GUI_RefreshScreen();
+    int dir = 1;
+    for (auto _ : state) {
+        value->ValueCB(&value->header, dir, value->cb_data);
+        dir = -dir;
+        _GUI_Redraw(&value->header);
+        GUI_RefreshScreen();
+        benchmark::DoNotOptimize(LCD_PixelLit(100, 40));
+    }
+}
+BENCHMARK(BM_ComplexEditorOneValue)->Arg(6)->Arg(3);
+
+// The curve editor over a 13-point smooth curve: its 50 x 50 graph redrawn alone.
+void BM_CurveGraph13PointSmooth(benchmark::State &state) {
+    InTree in_tree;
+    open_complex_editor();
+    static Mixer rule;
+    rule = pagemem.mixer.mixer[0];
+    rule.curve.type = CURVE_13POINT;
+    rule.curve.smooth = 1;
+    const int8_t points[13] = {-100, -90, -70, -45, -20, -5, 0, 10, 30, 55, 75, 90, 100};
+    memcpy(rule.curve.points, points, sizeof points);
+    MIXPAGE_EditCurves(&rule, [] {});
+    GUI_DrawScreen();
+    guiObject *graph = &gui_objs.curves.graph.header;
+    for (auto _ : state) {
+        _GUI_Redraw(graph);
+        GUI_RefreshScreen();
+        benchmark::DoNotOptimize(LCD_PixelLit(100, 40));
+    }
+}
+BENCHMARK(BM_CurveGraph13PointSmooth);
 
 } // namespace

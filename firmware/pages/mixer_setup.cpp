@@ -50,7 +50,6 @@ constexpr Field COMPLEX_FIELDS[] = {
 
 constexpr const char *MUX_NAMES[] = {"replace", "mult", "add", "max", "min", "delay", "beep"};
 
-char chan_name[INPUT_NAME_LEN];
 char value_text[MIXSET_ROWS][CURVE_NAME_LEN];
 char label_text[MIXSET_ROWS][16];
 uint8_t reorder_list[MIXSET_MAX_RULES];
@@ -101,7 +100,8 @@ int row_of_field(unsigned field) {
     return -1;
 }
 
-// Brings a shown row's enabled states up to date and marks it for redrawing.
+// Brings a shown row's enabled states up to date; a row whose state changed is redrawn (the
+// enabling calls mark what they change), the others are left alone.
 void update_row(int r) {
     const auto fs = fields();
     const unsigned field = obj.row_field[r];
@@ -109,19 +109,17 @@ void update_row(int r) {
     const Field &f = fs[field];
     if (f.kind == F_TRIM) {
         GUI_SetHidden(&obj.button[r].header, !MIXER_SourceHasTrim(MIXER_SRC(mp.mixer[0].src)));
-        obj.button[r].header.flags |= OBJ_DIRTY;
         return;
     }
     const bool en = field_enabled(f);
-    if (f.style == 2) {
-        GUI_ButtonEnable(&obj.button[r], rate_switch_set(f.rule));
-        obj.button[r].header.flags |= OBJ_DIRTY;
-    }
-    GUI_TextSelectEnable(&obj.value[r], en);
-    if (f.kind == F_SRC || f.kind == F_SWITCH) GUI_TextSelectEnablePress(&obj.value[r], en);
+    if (f.style == 2) GUI_ButtonEnable(&obj.button[r], rate_switch_set(f.rule));
+    guiTextSelect &value = obj.value[r];
+    const uint8_t enable_before = value.enable, style_before = value.desc.style;
+    GUI_TextSelectEnable(&value, en);
+    if (f.kind == F_SRC || f.kind == F_SWITCH) GUI_TextSelectEnablePress(&value, en);
     if (f.kind == F_CURVE)
-        GUI_TextSelectEnablePress(&obj.value[r], en && mp.mixer[field_rule(f)].curve.type > CURVE_FIXED);
-    obj.value[r].header.flags |= OBJ_DIRTY;
+        GUI_TextSelectEnablePress(&value, en && mp.mixer[field_rule(f)].curve.type > CURVE_FIXED);
+    if (value.enable != enable_before || value.desc.style != style_before) value.header.flags |= OBJ_DIRTY;
 }
 
 void update_rows() {
@@ -150,10 +148,22 @@ void selection_cb(guiObject *) {
     }
 }
 
-void changed() {
+// After a change: the working copy made consistent, the rows' states, the channel bar and, unless
+// the change leaves the shown rule's response alone, the graph.
+void changed(bool graph = true) {
     sync_mixers();
     update_rows();
-    MIXPAGE_RedrawGraphs();
+    if (graph) {
+        MIXPAGE_RedrawGraphs();
+    } else if (obj.bar.header.flags & OBJ_USED) {
+        _GUI_Redraw(&obj.bar.header);
+    }
+}
+
+// The graph plots offset, scale and curve of its rule over the rule's source: a Complex rule's
+// switch, combination and trim, and the rule count, only move the channel bar.
+bool changes_graph(const Field &f) {
+    return !(f.kind == F_MUX || f.kind == F_NUM || (f.kind == F_SWITCH && mp.tmpl == TEMPLATE_COMPLEX));
 }
 
 int32_t rule_response(const Mixer &m, int32_t x) {
@@ -225,7 +235,9 @@ void reorder_return_cb(uint8_t *list) {
     MIXPAGE_ChangeTemplate(1);
 }
 
+// Places after the last rule (entry 0) stay blank.
 const char *reorder_text_cb(uint8_t entry) {
+    if (entry == 0) return "";
     if (entry == REORDER_INSERTED) return _tr("New");
     tfp_snprintf(reorder_text, sizeof reorder_text, "%s %d", _tr("Mixer"), entry);
     return reorder_text;
@@ -243,7 +255,7 @@ void value_press_cb(guiObject *, void *data) {
         uint8_t &src = f.kind == F_SRC ? m.src : m.sw;
         if (!MIXER_SRC(src) || (f.kind == F_SRC && !source_enabled())) return;
         src = MIXER_SET_SRC_INV(src, !MIXER_SRC_IS_INV(src));
-        changed();
+        changed(changes_graph(f));
         break;
     }
     case F_CURVE:
@@ -347,7 +359,7 @@ const char *value_cb(guiObject *o, int dir, void *data) {
     case F_TRIM:
         break;
     }
-    if (change) changed();
+    if (change) changed(changes_graph(f));
     return text;
 }
 
@@ -360,7 +372,7 @@ void input_cb(guiObject *o, int src, void *data) {
     uint8_t &s = f.kind == F_SRC ? m.src : m.sw;
     uint8_t ch = 0;
     s = static_cast<uint8_t>(INPUT_SelectInput(s, static_cast<unsigned>(src), &ch));
-    if (ch) changed();
+    if (ch) changed(changes_graph(f));
 }
 
 void link_cb(guiObject *, const void *data) {
@@ -373,10 +385,11 @@ const char *link_text_cb(guiObject *, const void *data) {
     return field_of(data) == 1 ? _tr("Mid-Rate") : _tr("Low-Rate");
 }
 
-void trim_cb(guiObject *, const void *) {
+void trim_cb(guiObject *button, const void *) {
     Mixer &m = mp.mixer[mp.cur_mixer];
     MIXER_SET_APPLY_TRIM(m, !MIXER_APPLY_TRIM(m));
-    changed();
+    _GUI_Redraw(button); // its text
+    changed(false);
 }
 
 const char *trim_text_cb(guiObject *, const void *) {
@@ -439,10 +452,6 @@ guiObject *getobj_cb(int relrow, int col, void *) {
     return &obj.value[relrow].header;
 }
 
-const char *chan_name_cb(guiObject *, const void *) {
-    return INPUT_SourceName(chan_name, SOURCE_FIRST_CHANNEL + mp.channel);
-}
-
 const char *template_cb(guiObject *, int dir, void *) {
     if (dir) {
         const int max = Model.type == MODELTYPE_HELI ? TEMPLATE_LAST : TEMPLATE_COMPLEX;
@@ -487,7 +496,9 @@ void build_title() {
     const uint16_t wh = Display.metrics.header_widget_height;
     labelDesc.style = LABEL_UNDERLINE;
     labelDesc.font_color = labelDesc.fill_color = labelDesc.outline_color = 0xFFFF;
-    GUI_CreateLabelBox(&obj.chan, 0, 0, 40, hh, &labelDesc, chan_name_cb, nullptr, nullptr);
+    // The channel's name as the mixer list shows it (by the protocol's order, "!" when reversed).
+    GUI_CreateLabelBox(&obj.chan, 0, 0, 40, hh, &labelDesc, MIXPAGE_ChanNameProtoCB, nullptr,
+                       field_data(mp.channel));
     labelDesc.style = LABEL_CENTER;
     GUI_CreateTextSelectPlate(&obj.tmpl, 40, 0, 50, wh, &labelDesc, nullptr, template_cb, nullptr);
     GUI_CreateButtonPlateText(&obj.save, 90, 0, 38, wh, &labelDesc, nullptr, save_cb, _tr("Save"));

@@ -2,6 +2,7 @@
 // each template, the key paths of the Simple, Expo&DR and Complex bodies, Save (button and long
 // Enter), Exit leaving the model byte-identical, and frames of the editors.
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "../gui/gui_screen.h"
@@ -182,6 +183,23 @@ TEST_F(Editor, SimpleKeysEditTheCopyAndSaveStoresOneRule) {
     EXPECT_EQ(MIXER_MUX(rules[0]), MUX_REPLACE);
 }
 
+TEST_F(Editor, TitleNamesTheChannelAsTheMixerList) {
+    Model.num_channels = 4;
+    Model.protocol = 1; // a protocol with a channel order
+    Model.limits[1].flags = LIMIT_REVERSE;
+    for (unsigned channel : {1u, 16u}) {
+        SCOPED_TRACE(channel);
+        open(channel);
+        const void *data = reinterpret_cast<void *>(uintptr_t{channel});
+        ASSERT_NE(o.chan.strCallback, nullptr);
+        EXPECT_STREQ(o.chan.strCallback(&o.chan.header, o.chan.cb_data),
+                     MIXPAGE_ChanNameProtoCB(nullptr, data));
+    }
+    EXPECT_EQ(std::string(o.chan.strCallback(&o.chan.header, o.chan.cb_data)), "Virt1");
+    open(1);
+    EXPECT_EQ(std::string(o.chan.strCallback(&o.chan.header, o.chan.cb_data)).substr(0, 3), "!2-");
+}
+
 TEST_F(Editor, NoneShowsNoBodyAndSimpleThenStartsFromAFreeRule) {
     open(3);
     EXPECT_FALSE(o.list.header.flags & OBJ_USED);
@@ -321,6 +339,57 @@ TEST_F(Editor, ComplexRulesAreReorderedWithTheCurrentRuleFollowing) {
     EXPECT_EQ(st.mixer[2].src, 0);
     EXPECT_EQ(st.cur_mixer, 1);
     EXPECT_FALSE(CONFIG_IsModelChanged());
+}
+
+// Rule counts at their ends and a channel past the last: nothing is read or written outside the
+// ten working rules.
+TEST_F(Editor, RuleCountsAtTheirEndsStayInBounds) {
+    // Ch5 Complex with eleven rules in the model: the editor takes ten.
+    for (unsigned i = 0; i < 11; i++)
+        Model.mixers[5 + i] =
+            rule(4, static_cast<uint8_t>(SOURCE_AIL + i % 4), CURVE_EXPO, static_cast<int8_t>(10 + i));
+    Model.templates[4] = TEMPLATE_COMPLEX;
+    open(4);
+    ASSERT_EQ(st.num_mixers, 10);
+    down(3); // Save, Mixers
+    press(BUT_RIGHT);
+    EXPECT_EQ(st.num_mixers, 10);
+    down(1);
+    for (int i = 0; i < 12; i++)
+        press(BUT_RIGHT); // Page held at the last rule
+    EXPECT_EQ(st.cur_mixer, 9);
+    // The reorder list of a full set: "+" is refused, Save hands back ten entries and no end mark.
+    ReorderObjs &r = gui_objs.reorder;
+    press(BUT_ENTER);
+    ASSERT_EQ(r.list.item_count, 10); // the list is open, on ten places
+    for (int button : {4, 6}) {       // "+", then Save
+        GUI_SetSelected(&r.up.header);
+        for (int i = 0; i < button; i++)
+            press(BUT_DOWN);
+        press(BUT_ENTER);
+    }
+    EXPECT_EQ(st.num_mixers, 10);
+    EXPECT_EQ(st.cur_mixer, 9);
+    EXPECT_EQ(st.mixer[9].scalar, 19);
+    press(BUT_ENTER, 700);
+    EXPECT_EQ(model_rules(4).size(), 10u);
+
+    // Ch6 Complex with no rule: one free rule, which "Mixers" cannot drop, and which saving drops.
+    Model.templates[5] = TEMPLATE_COMPLEX;
+    open(5);
+    EXPECT_EQ(st.num_mixers, 1);
+    down(3);
+    press(BUT_LEFT);
+    EXPECT_EQ(st.num_mixers, 1);
+    press(BUT_ENTER, 700);
+    EXPECT_TRUE(model_rules(5).empty());
+
+    // No channel 27 (index 26): nothing opens.
+    press(BUT_EXIT);
+    ASSERT_TRUE(mixer_list_shown());
+    templateselect_cb(nullptr, reinterpret_cast<void *>(uintptr_t{NUM_CHANNELS}));
+    EXPECT_EQ(PAGE_GetModal(), 0);
+    EXPECT_STREQ(MIXPAGE_ChanNameProtoCB(nullptr, reinterpret_cast<void *>(uintptr_t{NUM_CHANNELS})), "");
 }
 
 TEST_F(Editor, FixedCurveIdlesTheSourceSelector) {
