@@ -255,8 +255,8 @@ struct TxConfigState {
     uint8_t calibrate_request; // the "Calibrate" button asks the next page step to calibrate
 };
 struct TimerPageState {
-    char start_text[12]; // the start value as shown
-    char reset_text[12]; // the stored value of a permanent timer as shown
+    char start_text[12];  // the start value as shown
+    char reset_text[12];  // the stored value of a permanent timer as shown
     char src_text[2][24]; // the control and the reset control as shown
 };
 struct TrimPageState {

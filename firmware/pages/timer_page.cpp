@@ -20,9 +20,9 @@ TimerObjs &obj = gui_objs.timer;
 SetTimerObjs &sobj = gui_objs.settimer;
 TimerPageState &tp = pagemem.timer;
 
-int current_selected;    // the remembered row offset
-bool list_shown;         // the timers list is on screen (not the set-permanent-timer screen)
-unsigned shown_timer;    // the timer whose screen is built
+int current_selected; // the remembered row offset
+bool list_shown;      // the timers list is on screen (not the set-permanent-timer screen)
+unsigned shown_timer; // the timer whose screen is built
 constexpr uint16_t START_MAX_S = 5940;
 constexpr const char *KIND_NAMES[TIMER_LAST + 1] = {_tr_noop("stopwatch"), _tr_noop("stop-prop"),
                                                     _tr_noop("countdown"), _tr_noop("cntdn-prop"),
@@ -202,8 +202,8 @@ int row_cb(int absrow, int relrow, int y, void *) {
     GUI_CreateLabelBox(&obj.kind_label, 0, line(0), 55, h, &left, timer_name_cb, nullptr, data);
     GUI_CreateTextSelectPlate(&obj.kind, 55, line(0), 65, h, &centre, kind_press_cb, kind_cb, data);
     GUI_CreateLabelBox(&obj.src_label, 0, line(1), 55, h, &left, src_label_cb, nullptr, data);
-    GUI_CreateTextSourcePlate(&obj.src, 55, line(1), 65, h, &centre, source_press_cb, source_cb, source_input_cb,
-                              data);
+    GUI_CreateTextSourcePlate(&obj.src, 55, line(1), 65, h, &centre, source_press_cb, source_cb,
+                              source_input_cb, data);
     const unsigned start_line = advanced() ? 3 : 2;
     if (advanced()) {
         GUI_CreateLabelBox(&obj.resetsrc_label, 0, line(2), 55, h, &left, nullptr, nullptr, _tr("Reset sw"));
@@ -225,8 +225,8 @@ int row_cb(int absrow, int relrow, int y, void *) {
 // The selectable widgets of the timer in selection order, hidden ones left out.
 guiObject *getobj_cb(int relrow, int col, void *) {
     if (relrow != 0) return nullptr;
-    guiObject *order[] = {&obj.kind.header, &obj.src.header, &obj.resetsrc.header, &obj.reset.header,
-                          &obj.start.header, &obj.setto.header};
+    guiObject *order[] = {&obj.kind.header,  &obj.src.header,   &obj.resetsrc.header,
+                          &obj.reset.header, &obj.start.header, &obj.setto.header};
     int n = 0;
     for (guiObject *o : order) {
         if (!(o->flags & OBJ_USED) || (o->flags & OBJ_HIDDEN)) continue;
@@ -256,8 +256,8 @@ const char *result_cb(guiObject *, const void *) { return TIMER_SetString(set_te
 
 const char *unit_cb(guiObject *, int dir, void *) {
     int moved = 0;
-    permanent.unit = static_cast<uint8_t>(GUI_TextSelectHelper(permanent.unit, UNIT_SECOND, UNIT_HOUR, dir, 1, 1,
-                                                               &moved));
+    permanent.unit =
+        static_cast<uint8_t>(GUI_TextSelectHelper(permanent.unit, UNIT_SECOND, UNIT_HOUR, dir, 1, 1, &moved));
     if (moved) _GUI_Redraw(&sobj.amount.header);
     return permanent.unit == UNIT_HOUR     ? _tr("Hour")
            : permanent.unit == UNIT_MINUTE ? _tr("Minute")
@@ -315,7 +315,8 @@ void PAGE_TimerInit(int8_t) {
     GUI_CreateScrollable(&obj.scrollable, 0, static_cast<uint16_t>(top), LCD_WIDTH, height,
                          static_cast<uint8_t>(height), NUM_TIMERS, row_cb, getobj_cb, nullptr, nullptr);
     list_shown = true;
-    GUI_SetSelected(GUI_ShowScrollableRowOffset(&obj.scrollable, current_selected < 0 ? 0 : current_selected));
+    GUI_SetSelected(
+        GUI_ShowScrollableRowOffset(&obj.scrollable, current_selected < 0 ? 0 : current_selected));
 }
 
 void TIMERPAGE_Show(int8_t argument) { PAGE_TimerInit(argument); }

@@ -74,7 +74,9 @@ const char *list_step_cb(guiObject *, int dir, void *data) {
     return step_text(Model.trims[t].step, dir, tp.step_text[t], sizeof tp.step_text[t]);
 }
 
-const char *list_pos_cb(guiObject *, const void *data) { return INPUT_ButtonName(Model.trims[data_row(data)].pos); }
+const char *list_pos_cb(guiObject *, const void *data) {
+    return INPUT_ButtonName(Model.trims[data_row(data)].pos);
+}
 
 void open_editor(unsigned t);
 
@@ -185,7 +187,8 @@ int edit_row_cb(int absrow, int relrow, int y, void *) {
     centre.style = LABEL_CENTER;
     GUI_CreateLabelBox(&eobj.label[relrow], 0, top, 60, h, &left, nullptr, nullptr, edit_label(row));
     // The editor's rows are indexed by their row; they all fit on one screen.
-    GUI_CreateTextSelectPlate(&eobj.value[row], 60, top, 63, h, &centre, nullptr, edit_value_cb, row_data(row));
+    GUI_CreateTextSelectPlate(&eobj.value[row], 60, top, 63, h, &centre, nullptr, edit_value_cb,
+                              row_data(row));
     update_enables();
     return 1;
 }
@@ -254,9 +257,11 @@ void PAGE_TrimInit(int8_t) {
     GUI_CreateLabelBox(&obj.step_title, 46, 0, 30, hh, &left, nullptr, nullptr, _tr("Step"));
     GUI_CreateLabelBox(&obj.pos_title, 88, 0, 30, hh, &left, nullptr, nullptr, _tr("Trim +"));
     GUI_CreateScrollable(&obj.scrollable, 0, hh, LCD_WIDTH, static_cast<uint16_t>(LCD_HEIGHT - hh),
-                         Display.metrics.line_space, NUM_TRIMS, list_row_cb, list_getobj_cb, nullptr, nullptr);
+                         Display.metrics.line_space, NUM_TRIMS, list_row_cb, list_getobj_cb, nullptr,
+                         nullptr);
     list_shown = true;
-    GUI_SetSelected(GUI_ShowScrollableRowOffset(&obj.scrollable, current_selected < 0 ? 0 : current_selected));
+    GUI_SetSelected(
+        GUI_ShowScrollableRowOffset(&obj.scrollable, current_selected < 0 ? 0 : current_selected));
 }
 
 void PAGE_TrimEvent() {}

@@ -92,10 +92,11 @@ guiTextSelect *row_select(unsigned row) {
 }
 
 // Steps a field within min..max; true when it moved.
-template <typename T> bool step(T &field, int32_t min, int32_t max, int dir, unsigned shortstep, unsigned longstep) {
+template <typename T>
+bool step(T &field, int32_t min, int32_t max, int dir, unsigned shortstep, unsigned longstep) {
     int changed = 0;
-    field = static_cast<T>(GUI_TextSelectHelper(static_cast<int32_t>(field), min, max, dir, shortstep, longstep,
-                                                &changed));
+    field = static_cast<T>(
+        GUI_TextSelectHelper(static_cast<int32_t>(field), min, max, dir, shortstep, longstep, &changed));
     return changed != 0;
 }
 
@@ -133,7 +134,8 @@ const char *unit_bit(uint8_t bit, int dir, const char *clear_word, const char *s
 }
 
 void update_dimmer_target() {
-    if (guiTextSelect *s = row_select(ROW_DIMMER_TARGET)) GUI_TextSelectEnable(s, Transmitter.autodimmer.timer != 0);
+    if (guiTextSelect *s = row_select(ROW_DIMMER_TARGET))
+        GUI_TextSelectEnable(s, Transmitter.autodimmer.timer != 0);
 }
 
 const char *value_cb(guiObject *, int dir, void *data) {
@@ -156,7 +158,8 @@ const char *value_cb(guiObject *, int dir, void *data) {
         return value_text;
     case ROW_BATT_ALARM:
         step(t.batt_alarm, 3300, 9000, dir, 10, 500);
-        tfp_snprintf(value_text, sizeof value_text, "%2d.%02dV", t.batt_alarm / 1000, t.batt_alarm % 1000 / 10);
+        tfp_snprintf(value_text, sizeof value_text, "%2d.%02dV", t.batt_alarm / 1000,
+                     t.batt_alarm % 1000 / 10);
         return value_text;
     case ROW_BATT_INTERVAL:
         step(t.batt_warning_interval, 0, 60, dir, 5, 30);
@@ -365,10 +368,11 @@ void language_press_cb(guiObject *, int8_t press_type, const void *data) {
 }
 
 int language_row_cb(int absrow, int relrow, int y, void *) {
-    if (relrow < 0 || relrow >= LANG_ROWS || absrow < 0 || static_cast<unsigned>(absrow) > language_count) return 0;
+    if (relrow < 0 || relrow >= LANG_ROWS || absrow < 0 || static_cast<unsigned>(absrow) > language_count)
+        return 0;
     GUI_CreateLabelBox(&gui_objs.language.name[relrow], 0, static_cast<uint16_t>(y), 0,
-                       static_cast<uint16_t>(PAGE_LineHeight()), &labelDesc, language_name_cb, language_press_cb,
-                       row_data(static_cast<unsigned>(absrow)));
+                       static_cast<uint16_t>(PAGE_LineHeight()), &labelDesc, language_name_cb,
+                       language_press_cb, row_data(static_cast<unsigned>(absrow)));
     return 1;
 }
 
@@ -396,9 +400,10 @@ void PAGE_TxConfigureInit(int8_t) {
     PAGE_ShowHeader(_tr("Configure"));
     const unsigned top = PAGE_HeaderHeight();
     GUI_CreateScrollable(&obj.scrollable, 0, static_cast<uint16_t>(top), LCD_WIDTH,
-                         static_cast<uint16_t>(LCD_HEIGHT - top), Display.metrics.line_space, NUM_ROWS, row_cb,
-                         getobj_cb, size_cb, nullptr);
-    GUI_SetSelected(GUI_ShowScrollableRowOffset(&obj.scrollable, current_selected < 0 ? 0 : current_selected));
+                         static_cast<uint16_t>(LCD_HEIGHT - top), Display.metrics.line_space, NUM_ROWS,
+                         row_cb, getobj_cb, size_cb, nullptr);
+    GUI_SetSelected(
+        GUI_ShowScrollableRowOffset(&obj.scrollable, current_selected < 0 ? 0 : current_selected));
 }
 
 void PAGE_TxConfigureEvent() {
@@ -423,8 +428,8 @@ void LANGPage_Select(void (*return_page)(int8_t)) {
     const unsigned top = PAGE_HeaderHeight();
     GUI_CreateScrollable(&gui_objs.language.scrollable, 0, static_cast<uint16_t>(top), LCD_WIDTH,
                          static_cast<uint16_t>(LCD_HEIGHT - top), Display.metrics.line_space,
-                         static_cast<uint8_t>(language_count + 1), language_row_cb, language_getobj_cb, nullptr,
-                         nullptr);
+                         static_cast<uint8_t>(language_count + 1), language_row_cb, language_getobj_cb,
+                         nullptr, nullptr);
     const unsigned current = Transmitter.language <= language_count ? Transmitter.language : 0;
     GUI_SetSelected(GUI_ShowScrollableRowCol(&gui_objs.language.scrollable, static_cast<int>(current), 0));
 }
