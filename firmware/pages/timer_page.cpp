@@ -79,7 +79,16 @@ void update_visibility() {
 
 void changed(unsigned t) {
     TIMER_Reset(t);
-    _GUI_Redraw(&obj.reset.header);
+    // A hidden widget that is redrawn clears its box, which another widget may be showing.
+    if (!(obj.reset.header.flags & OBJ_HIDDEN)) _GUI_Redraw(&obj.reset.header);
+}
+
+// A new kind shows other widgets in the same places: the screen is drawn anew, so that a widget
+// that went away cannot clear one that took its place.
+void kind_changed(unsigned t) {
+    changed(t);
+    update_visibility();
+    FullRedraw = 1;
 }
 
 const char *kind_cb(guiObject *, int dir, void *data) {
@@ -90,20 +99,17 @@ const char *kind_cb(guiObject *, int dir, void *data) {
         const int32_t type = GUI_TextSelectHelper(timer.type, TIMER_STOPWATCH, TIMER_LAST, dir, 1, 1, &moved);
         if (moved) {
             timer.type = static_cast<TimerType>(type);
-            changed(t);
-            update_visibility();
+            kind_changed(t);
         }
     }
     return _tr(KIND_NAMES[timer.type <= TIMER_LAST ? timer.type : 0]);
 }
 
-void kind_press_cb(guiObject *o, void *data) {
+void kind_press_cb(guiObject *, void *data) {
     const unsigned t = data_timer(data);
     Timer &timer = Model.timers[t];
     timer.type = timer.type >= TIMER_LAST ? TIMER_STOPWATCH : static_cast<TimerType>(timer.type + 1);
-    changed(t);
-    update_visibility();
-    _GUI_Redraw(o);
+    kind_changed(t);
 }
 
 uint8_t &source_field(guiObject *o, unsigned t) {
