@@ -10,6 +10,19 @@
 
 namespace {
 bool repaint_pending;
+// The contrast setting 0..10; the shipped 5 shows the frame's own grey levels.
+constexpr unsigned CONTRAST_NEUTRAL = 5;
+unsigned contrast = CONTRAST_NEUTRAL;
+
+// The grey level a frame pixel is shown with: below the neutral setting lit pixels fade toward the
+// background, above it the background darkens toward the lit pixels, as on a real panel.
+uint8_t shown_level(uint8_t level) {
+    if (level == LCD_LIT_RGB && contrast < CONTRAST_NEUTRAL)
+        return static_cast<uint8_t>(LCD_LIT_RGB + (CONTRAST_NEUTRAL - contrast) * 0x80 / CONTRAST_NEUTRAL);
+    if (level == LCD_DARK_RGB && contrast > CONTRAST_NEUTRAL)
+        return static_cast<uint8_t>(LCD_DARK_RGB - (contrast - CONTRAST_NEUTRAL) * 0x40 / CONTRAST_NEUTRAL);
+    return level;
+}
 
 void put(unsigned x, unsigned y, bool lit) {
     uint8_t *p = &gui.lcd.frame[(y * LCD_FRAME_W + x) * 3];
@@ -76,7 +89,12 @@ void LCD_Clear(unsigned) {
             put(x, y, false);
 }
 
-void LCD_Contrast(unsigned) {}
+// Takes effect on the picture at once: the whole frame is shown again.
+void LCD_Contrast(unsigned value) {
+    contrast = value > 10 ? 10 : value;
+    repaint_pending = true;
+    LCD_ForceUpdate();
+}
 
 const uint8_t *LCD_ScaleFrame() {
     const uint8_t *src = gui.lcd.frame;
@@ -85,9 +103,10 @@ const uint8_t *LCD_ScaleFrame() {
     for (unsigned y = 0; y < LCD_FRAME_H; y++)
         for (unsigned x = 0; x < LCD_FRAME_W; x++) {
             const uint8_t *p = &src[(y * LCD_FRAME_W + x) * 3];
+            const uint8_t q[3] = {shown_level(p[0]), shown_level(p[1]), shown_level(p[2])};
             for (unsigned dy = 0; dy < 2; dy++)
                 for (unsigned dx = 0; dx < 2; dx++)
-                    memcpy(&dst[((2 * y + dy) * W2 + 2 * x + dx) * 3], p, 3);
+                    memcpy(&dst[((2 * y + dy) * W2 + 2 * x + dx) * 3], q, 3);
         }
     return dst;
 }

@@ -27,8 +27,7 @@ struct PageDef {
 
 // Indexed by page id. The pages whose issues are still open show only their title header and go
 // back with Exit (PAGE_PendingInit): Reverse ... Switch assignment (2-12), Model setup
-// (14), Timers (15), Set permanent timer (16), Telemetry config (17), Trims (18), Datalog (19),
-// Transmitter config (21), Telemetry monitor (22), Channel monitor (23),
+// (14), Telemetry config (17), Datalog (19), Telemetry monitor (22), Channel monitor (23),
 // Range Test (24), Scanner (25). This table is the one list of them.
 constexpr PageDef pages[PAGE_COUNT] = {
     {PAGE_MainInit, PAGE_MainEvent, PAGE_MainExit, _tr_noop("Main page")},
@@ -46,13 +45,13 @@ constexpr PageDef pages[PAGE_COUNT] = {
     {PAGE_PendingInit, nullptr, nullptr, _tr_noop("Switch assignment")},
     {PAGE_MixerInit, PAGE_MixerEvent, PAGE_MixerExit, _tr_noop("Mixer")},
     {PAGE_PendingInit, nullptr, nullptr, _tr_noop("Model setup")},
-    {PAGE_PendingInit, nullptr, nullptr, _tr_noop("Timers")},
-    {PAGE_PendingInit, nullptr, nullptr, _tr_noop("Set permanent timer")},
+    {PAGE_TimerInit, PAGE_TimerEvent, PAGE_TimerExit, _tr_noop("Timers")},
+    {PAGE_SetTimerInit, nullptr, nullptr, _tr_noop("Set permanent timer")},
     {PAGE_PendingInit, nullptr, nullptr, _tr_noop("Telemetry config")},
-    {PAGE_PendingInit, nullptr, nullptr, _tr_noop("Trims")},
+    {PAGE_TrimInit, PAGE_TrimEvent, PAGE_TrimExit, _tr_noop("Trims")},
     {PAGE_PendingInit, nullptr, nullptr, _tr_noop("Datalog")},
     {PAGE_MainLayoutInit, PAGE_MainLayoutEvent, PAGE_MainLayoutExit, _tr_noop("Main page config")},
-    {PAGE_PendingInit, nullptr, nullptr, _tr_noop("Transmitter config")},
+    {PAGE_TxConfigureInit, PAGE_TxConfigureEvent, PAGE_TxConfigureExit, _tr_noop("Transmitter config")},
     {PAGE_PendingInit, nullptr, nullptr, _tr_noop("Telemetry monitor")},
     {PAGE_PendingInit, nullptr, nullptr, _tr_noop("Channel monitor")},
     {PAGE_PendingInit, nullptr, nullptr, _tr_noop("Range Test")},

@@ -99,6 +99,25 @@ void MODELPage_ShowLoadSave(int kind, void (*return_page)(int8_t));
 // Title header and Exit only: every page whose own issue is still open (see pages.cpp).
 void PAGE_PendingInit(int8_t argument);
 
+// ---- transmitter configuration, timers, trims ----------------------------------------------------
+void PAGE_TxConfigureInit(int8_t argument);
+void PAGE_TxConfigureEvent();
+void PAGE_TxConfigureExit();
+// The language list over the page; return_page is the init called afterwards (with -1).
+void LANGPage_Select(void (*return_page)(int8_t));
+void PAGE_TimerInit(int8_t argument);
+void PAGE_TimerEvent();
+void PAGE_TimerExit();
+void TIMERPAGE_Show(int8_t argument);
+// The set-permanent-timer screen of timer `timer` (0..3).
+void PAGE_SetTimerInit(int8_t timer);
+void PAGE_TrimInit(int8_t argument);
+void PAGE_TrimEvent();
+void PAGE_TrimExit();
+// The trim step selector's order: "On/Off", "Toggle", "Momentary", "3 Pos", 0.1 .. 9.9, 10 .. 100.
+unsigned TRIMPAGE_StepPosition(unsigned step);
+unsigned TRIMPAGE_StepValue(unsigned position);
+
 // ---- system dialogs: modal message boxes over any page, one at a time ---------------------------------
 // Whether one of them is shown.
 bool PAGE_DialogVisible();
@@ -249,11 +268,28 @@ struct LayoutPageState {
     uint16_t selected_x, selected_y; // the selected element box's position and size
     uint16_t selected_w, selected_h;
 };
+struct TxConfigState {
+    uint8_t calibrate_request; // the "Calibrate" button asks the next page step to calibrate
+};
+struct TimerPageState {
+    char start_text[12];  // the start value as shown
+    char reset_text[12];  // the stored value of a permanent timer as shown
+    char src_text[2][24]; // the control and the reset control as shown
+};
+struct TrimPageState {
+    uint8_t index;        // the trim being edited
+    Trim trim;            // its working copy
+    char name[6][24];     // texts of the rows on screen
+    char step_text[6][8]; // the step of each row as shown
+};
 union PageMem {
     MainPageState main;
     LayoutPageState layout;
     MixerPageState mixer;
     ToggleIconState toggleicon;
+    TxConfigState txcfg;
+    TimerPageState timer;
+    TrimPageState trim;
 };
 extern PageMem pagemem;
 
@@ -360,6 +396,49 @@ struct LayoutViewObjs {
     guiLabel x_label, x_value, y_label, y_value;
     guiLabel elem[NUM_ELEMS];
 };
+enum { TXCFG_ROWS = 8 }; // rows of the configuration list on screen at most
+struct TxConfigObjs {
+    guiScrollable scrollable;
+    guiLabel title[TXCFG_ROWS];
+    guiLabel label[TXCFG_ROWS];
+    union {
+        guiTextSelect select;
+        guiButton button;
+    } value[TXCFG_ROWS];
+};
+enum { LANG_ROWS = 8 };
+struct LanguageObjs {
+    guiScrollable scrollable;
+    guiLabel name[LANG_ROWS];
+    char text[LANG_ROWS][32];
+};
+struct CalibrateObjs {
+    guiLabel message;
+};
+struct TimerObjs {
+    guiScrollable scrollable;
+    guiLabel kind_label, src_label, resetsrc_label, reset_label, start_label;
+    guiTextSelect kind, src, resetsrc, start;
+    guiButton reset, setto;
+};
+struct SetTimerObjs {
+    guiLabel current, duration, result;
+    guiTextSelect unit, amount, mode;
+};
+enum { TRIM_ROWS = 6, TRIMEDIT_ROWS = 5 };
+struct TrimObjs {
+    guiLabel step_title, pos_title;
+    guiScrollable scrollable;
+    guiButton input[TRIM_ROWS];
+    guiTextSelect step[TRIM_ROWS];
+    guiLabel pos[TRIM_ROWS];
+};
+struct TrimEditObjs {
+    guiButton save;
+    guiScrollable scrollable;
+    guiLabel label[TRIMEDIT_ROWS];
+    guiTextSelect value[TRIMEDIT_ROWS];
+};
 union GuiObjs {
     MainPageObjs mainpage;
     LayoutListObjs layoutlist;
@@ -374,6 +453,13 @@ union GuiObjs {
     CurveObjs curves;
     MixerPageObjs mixer;
     MixerSetupObjs mixsetup;
+    TxConfigObjs txcfg;
+    LanguageObjs language;
+    CalibrateObjs calibrate;
+    TimerObjs timer;
+    SetTimerObjs settimer;
+    TrimObjs trim;
+    TrimEditObjs trimedit;
 };
 extern GuiObjs gui_objs;
 extern LabelDesc labelDesc;

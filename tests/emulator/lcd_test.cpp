@@ -2,6 +2,8 @@
 // screen edges, the repaint flag, and the doubled picture the window shows.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <cstring>
 
 #include "emulator/channels.h"
@@ -128,6 +130,34 @@ TEST_F(Lcd, TheScaledPictureDoublesEveryPixel) {
     EXPECT_EQ(at(254, 126), LCD_LIT_RGB);
     EXPECT_EQ(at(255, 127), LCD_LIT_RGB);
     EXPECT_EQ(at(253, 127), LCD_DARK_RGB);
+}
+
+// The contrast setting changes the picture at once, without a redraw by the firmware: the shipped
+// 5 keeps the frame's levels, lower settings fade lit pixels, higher ones darken the background;
+// the frame itself (what the text dumps show) stays as drawn.
+TEST_F(Lcd, ContrastChangesThePictureAtOnce) {
+    LCD_DrawPixelXY(0, 0, 1);
+    auto levels = [] {
+        const uint8_t *s = LCD_ScaleFrame();
+        return std::pair<int, int>(s[0], s[(0 * 256 + 2) * 3]); // a lit and a background pixel
+    };
+    struct Case {
+        unsigned contrast;
+        int lit, dark;
+    } cases[] = {{5, LCD_LIT_RGB, LCD_DARK_RGB},
+                 {0, 0x80, LCD_DARK_RGB},
+                 {3, 0x33, LCD_DARK_RGB},
+                 {10, LCD_LIT_RGB, LCD_DARK_RGB - 0x40},
+                 {99, LCD_LIT_RGB, LCD_DARK_RGB - 0x40}};
+    for (const Case &c : cases) {
+        const int before = repaints;
+        LCD_Contrast(c.contrast);
+        EXPECT_EQ(repaints, before + 1) << c.contrast;
+        EXPECT_EQ(levels(), std::make_pair(c.lit, c.dark)) << c.contrast;
+        EXPECT_TRUE(LCD_PixelLit(0, 0));
+        EXPECT_FALSE(LCD_PixelLit(1, 0));
+    }
+    LCD_Contrast(5);
 }
 
 } // namespace
