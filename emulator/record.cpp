@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr uint32_t END_MARGIN_MS = 1000;
+
 FILE *out;
 std::string out_name;
 bool begun;
@@ -134,6 +136,15 @@ void RECORD_Stick(AnalogSlot slot, int32_t value, uint32_t now) {
     value_known |= static_cast<uint16_t>(1u << slot);
     last_value[slot] = value;
     write_line(std::string("stick ") + in->source + " " + std::to_string(value), now);
+}
+
+void RECORD_Line(const std::string &line, uint32_t now) { write_line(line, now); }
+
+void RECORD_End(uint32_t now) {
+    if (!out) return;
+    write_line("# the window ended here", now);
+    write_line("wait " + std::to_string(END_MARGIN_MS), now);
+    out = nullptr;
 }
 
 void RECORD_Stop() { out = nullptr; }

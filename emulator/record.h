@@ -23,6 +23,13 @@ void RECORD_KeyUp(int key, bool shift, uint32_t now);
 void RECORD_ReleaseAll(uint32_t now);
 // A stick or knob was moved to `value`; a move to the position last recorded writes nothing.
 void RECORD_Stick(AnalogSlot slot, int32_t value, uint32_t now);
+// Any other script line the user's action stands for (the close box's `close save`).
+void RECORD_Line(const std::string &line, uint32_t now);
+// The window ends (the power key, the close box): the time up to now is written as a last wait
+// and another second, so that a replay does not end its script before the firmware has finished
+// what it was doing (switching off saves the files first); the firmware ends the replay itself.
+// Then recording stops.
+void RECORD_End(uint32_t now);
 // Stops recording (the file stays open for its owner to close).
 void RECORD_Stop();
 

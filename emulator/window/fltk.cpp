@@ -165,6 +165,7 @@ void close_window(Fl_Widget *, void *) {
     char save_exit[64];
     snprintf(save_exit, sizeof save_exit, "%s && %s\n", _tr("Save"), _tr("Exit"));
     const int choice = fl_choice(" ", save_exit, _tr("Exit"), nullptr);
+    RECORD_Line(choice == 0 ? "close save" : "close exit", CLOCK_getms());
     EMU_Close(choice == 0);
 }
 
@@ -247,6 +248,7 @@ void fl_save_failed(const char *path, const char *reason) {
 }
 
 [[noreturn]] void fl_exit(int status) {
+    RECORD_End(CLOCK_getms());
     RTCLOCK_Stop();
     RADIO_CaptureStop(); // the RF log's last writes: a failure turns status 0 into 1
     fflush(stdout);

@@ -79,6 +79,17 @@ TEST_F(Recording, WaitsCountFromTheFirstIdleOnTheEmulatedClock) {
                       "stick ELE 2500\n");
 }
 
+// The window's end: the time up to it, and a second more so that the replay's firmware can finish
+// switching off; nothing is written after it.
+TEST_F(Recording, TheEndLeavesTheReplayTimeToFinish) {
+    RECORD_Begin(100);
+    RECORD_KeyDown("\\", '\\', false, 150);
+    RECORD_End(900);
+    RECORD_KeyUp('\\', false, 950);
+    EXPECT_EQ(text(), "wait 50\ndown \\\nwait 750\n# the window ended here\nwait 1000\n");
+    EXPECT_FALSE(RECORD_Active());
+}
+
 TEST_F(Recording, EventsBeforeTheFirstIdleStartAtOnce) {
     RECORD_KeyDown("x", 'x', false, 50);
     RECORD_Begin(100);
