@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <span>
 #include <string>
-#include <vector>
 
 enum { NUM_ANALOG_SLOTS = 10, NUM_SWITCH_KEYS = 8, NUM_CHANNEL_READOUTS = 12 };
 enum { LCD_FRAME_W = 128, LCD_FRAME_H = 64 };
@@ -82,13 +81,6 @@ inline constexpr AnalogKey KEYS_ANALOG[] = {
 inline constexpr char KEYS_SWITCHES[NUM_SWITCH_KEYS] = {'z', 'x', 'c', 'v', 'b', 'n', 'm', ','};
 // The power switch.
 inline constexpr char KEYS_POWER[] = {'\\', '\''};
-
-// The key map as rows of a legend (keys, what they do), in table order: trims, navigation
-// buttons, stick and knob steps, switches, power.
-struct KeyLegendRow {
-    std::string keys, effect;
-};
-std::vector<KeyLegendRow> KEYS_Legend();
 
 // A key went down: `text` is the text the key typed (may be empty), `key` its key code (letters in
 // lower case), `shift` whether Shift is held. Sets a button bit, the power flag or moves a control.

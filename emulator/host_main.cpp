@@ -12,7 +12,7 @@
 #include <vector>
 #include <unistd.h>
 
-#include "emulator/gamepad.h"
+#include "emulator/tools/gamepad.h"
 #include "emulator/tools/datalog_csv.h"
 #include "emulator/window/fltk.h"
 #include "emulator/headless/headless.h"

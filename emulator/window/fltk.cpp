@@ -24,7 +24,7 @@
 #include "emulator/radio.h"
 #include "emulator/window/joystick.h"
 #include "rtclock.h"
-#include "emulator/record.h"
+#include "emulator/tools/record.h"
 #include "gamepad_input.h"
 #include "key_legend.h"
 #include "sticks_panel.h"

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "emulator/gamepad.h"
-#include "emulator/record.h"
+#include "emulator/tools/gamepad.h"
+#include "emulator/tools/record.h"
 #include "firmware/target.h"
 #include "rtclock.h"
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "emulator/channels.h"
+#include "emulator/tools/keylegend.h"
 #include "fltk.h"
 #include "rtclock.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "emulator/channels.h"
-#include "emulator/record.h"
+#include "emulator/tools/record.h"
 #include "firmware/config/tx.h"
 #include "firmware/target.h"
 #include "fltk.h"

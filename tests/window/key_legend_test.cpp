@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "emulator/channels.h"
+#include "emulator/tools/keylegend.h"
 #include "emulator/window/fltk.h"
 
 namespace {

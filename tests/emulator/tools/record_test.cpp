@@ -7,7 +7,7 @@
 #include <string>
 
 #include "emulator/host.h"
-#include "emulator/record.h"
+#include "emulator/tools/record.h"
 
 namespace {
 

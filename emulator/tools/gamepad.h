@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "channels.h"
+#include "emulator/channels.h"
 
 // How one control follows one axis.
 struct GamepadAxis {

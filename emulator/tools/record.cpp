@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "host.h"
+#include "emulator/host.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "channels.h"
+#include "emulator/channels.h"
 
 // Starts recording into `file` (the recorder writes and flushes each line; it does not close it).
 // `name` is the file's name as messages show it.

@@ -1,8 +1,8 @@
 // The key map as legend rows, made from the key handler's own tables, so that the window's key
 // legend and the handler cannot disagree.
-#include <cstdio>
+#include "keylegend.h"
 
-#include "channels.h"
+#include "emulator/channels.h"
 #include "firmware/inputs.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "emulator/gamepad.h"
+#include "emulator/tools/gamepad.h"
 
 // After the emulator's headers: the kernel's key names are macros that clash with their key codes.
 #include <linux/input.h>
