@@ -3,7 +3,8 @@
 # corner, and to points inside it) and a click on a knob slider set the positions the gimbal's
 # geometry gives (pixel p is p * 125 - 10000, the vertical counted from the bottom). The window's
 # readouts then show what the step keys show for the same positions, a key step moves a gimbal's
-# marker, and the recording of the run replayed headless prints those positions with `inputs`.
+# marker, a gimbal with "spring to centre" centres all but the throttle on release, and the
+# recording of the run replayed headless prints those positions with `inputs`.
 set -uo pipefail
 emu=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
@@ -79,13 +80,21 @@ same "$work/sticks_before.png" "$work/sticks_after.png" && fail "a step key did 
 # Between the steps: LEFT_H pixel 17 (-7875), LEFT_V pixel 160 - 71 = 89 (1125); AUX5 pixel 100 (2500).
 drag 100 110 37 101
 drag 141 285 160 285
+sleep 0.2
+# With the left gimbal's "spring to centre" ticked (its box at (20, 213), 20 high), a release
+# centres LEFT_H but leaves the throttle (LEFT_V in mode 2) where it is: pixel 130 from the bottom.
+xdotool mousemove --window "$sticks" 30 223 click 1
+sleep 0.2
+drag 100 110 60 60
 sleep 0.4
 kill "$emu_pid"
 wait "$emu_pid" 2>/dev/null
 emu_pid=
 
+grep -q '^stick RUD -7875$' "$work/rec.script" && grep -q '^stick ELE 1125$' "$work/rec.script" ||
+  fail "the drag between the steps: $(grep stick "$work/rec.script")"
 last() { grep "^stick $1 " "$work/rec.script" | tail -n 1 | cut -d' ' -f3; }
-for want in "RUD -7875" "ELE 1125" "AIL -2000" "AUX4 -4000" "AUX5 2500"; do
+for want in "RUD 0" "ELE 6250" "AIL -2000" "AUX4 -4000" "AUX5 2500"; do
   set -- $want
   [ "$(last "$1")" = "$2" ] || fail "the recording's last $1 is '$(last "$1")', not $2: $(grep stick "$work/rec.script")"
 done
@@ -96,5 +105,5 @@ rm -rf "$work/filesystem" && mv "$work/replay_tree" "$work/filesystem"
 out=$("$emu" --headless --root "$work" --script "$work/replay.script" 2>"$work/replay.err") ||
   fail "the replay failed: $(cat "$work/replay.err")"
 set -- $out
-[ "$1 $2 $3 $4 $5 $6 $7" = "inputs: -2000 1125 8000 -7875 -4000 2500" ] || fail "the replay's inputs: $out"
+[ "$1 $2 $3 $4 $5 $6 $7" = "inputs: -2000 6250 8000 0 -4000 2500" ] || fail "the replay's inputs: $out"
 echo "gimbals test passed"
