@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 #include "firmware/config/model.h"
 #include "firmware/config/tx.h"
@@ -13,10 +14,6 @@
 EmuGui gui;
 
 namespace {
-
-// Button n (1..14) is found at keymap[n - 1]; the table ends with 0.
-constexpr int keymap[] = {'A',      'Q',       'D',      'E',    'S', 'W',        'F', 'R',
-                          KEY_LEFT, KEY_RIGHT, KEY_DOWN, KEY_UP, 13,  KEY_ESCAPE, 0};
 
 // Which button each held key pressed, so that its release clears that button even when Shift was
 // let go first.
@@ -33,32 +30,32 @@ uint32_t unseen, deferred_up;
 
 int get_button(int code, bool shift) {
     if (shift && code > 0x60) code -= 0x20;
-    for (int i = 0; keymap[i]; i++)
-        if (keymap[i] == code) return i + 1;
+    for (int i = 0; KEYS_BUTTONS[i]; i++)
+        if (KEYS_BUTTONS[i] == code) return i + 1;
     return 0;
 }
 
-struct AnalogKey {
-    int plus, minus;
-    AnalogSlot slot;
-};
-constexpr AnalogKey analog_keys[] = {
-    {'q', 'a', SLOT_LEFT_V}, {'w', 's', SLOT_LEFT_H}, {'e', 'd', SLOT_RIGHT_V}, {'r', 'f', SLOT_RIGHT_H},
-    {'t', 'g', SLOT_AUX4},   {'y', 'h', SLOT_AUX5},   {'o', 'l', SLOT_SPARE1},  {'p', ';', SLOT_SPARE2},
-    {'u', 'j', SLOT_SPARE3}, {'i', 'k', SLOT_SPARE4},
-};
-constexpr char switch_keys[NUM_SWITCH_KEYS] = {'z', 'x', 'c', 'v', 'b', 'n', 'm', ','};
+bool is_fine(AnalogSlot slot) { return gui.fine_set & (1u << slot); }
 
+// A step key moves to the next step position beyond the current one, so from a continuous
+// position it reaches the step above (or below) it, and from a step the neighbouring step.
 void control_action(int key) {
-    for (const auto &a : analog_keys) {
+    for (const auto &a : KEYS_ANALOG) {
         int32_t &pos = gui.analog[a.slot];
-        if (key == a.plus && pos < 10)
+        if (key != a.plus && key != a.minus) continue;
+        if (is_fine(a.slot)) {
+            const int32_t from = gui.fine[a.slot] + 10000; // 0..20000
+            pos = key == a.plus ? from / 2000 + 1 : (from + 1999) / 2000 - 1;
+            pos = pos < 0 ? 0 : pos > 10 ? 10 : pos;
+            gui.fine_set &= static_cast<uint16_t>(~(1u << a.slot));
+        } else if (key == a.plus && pos < 10) {
             pos++;
-        else if (key == a.minus && pos > 0)
+        } else if (key == a.minus && pos > 0) {
             pos--;
+        }
     }
     for (int i = 0; i < NUM_SWITCH_KEYS; i++)
-        if (key == switch_keys[i]) gui.switch_count[i] = (gui.switch_count[i] + 1) % 6;
+        if (key == KEYS_SWITCHES[i]) gui.switch_count[i] = (gui.switch_count[i] + 1) % 6;
 }
 
 void remember(int key, int button) {
@@ -130,7 +127,7 @@ bool read_extended_switch(int input, uint32_t mask, int32_t *value) {
     return false;
 }
 
-int32_t analog_value(AnalogSlot slot) { return gui.analog[slot] * 2000 - 10000; }
+int32_t analog_value(AnalogSlot slot) { return CHAN_AnalogValue(slot); }
 
 struct SwitchWord {
     const char *word;
@@ -156,11 +153,11 @@ void KEYS_Down(const char *text, int key, bool shift) {
         remember(key, button);
         return;
     }
-    const bool text_is_power = text && (strcmp(text, "\\") == 0 || strcmp(text, "'") == 0);
-    if (text_is_power || key == '\\' || key == '\'') {
-        gui.power_off = 1;
-        return;
-    }
+    for (const char p : KEYS_POWER)
+        if ((text && text[0] == p && !text[1]) || key == p) {
+            gui.power_off = 1;
+            return;
+        }
     control_action(key);
 }
 
@@ -191,7 +188,31 @@ void CHAN_ClearState() {
     unseen = deferred_up = 0;
 }
 
+const AnalogInput *CHAN_FindAnalog(const std::string &name) {
+    for (const auto &a : CHAN_ANALOG_INPUTS)
+        if (strcasecmp(name.c_str(), a.source) == 0 || strcasecmp(name.c_str(), a.label) == 0) return &a;
+    return nullptr;
+}
+
+const AnalogInput *CHAN_AnalogOfSlot(AnalogSlot slot) {
+    for (const auto &a : CHAN_ANALOG_INPUTS)
+        if (a.slot == slot) return &a;
+    return nullptr;
+}
+
+void CHAN_SetAnalog(AnalogSlot slot, int32_t value) {
+    value = value < -10000 ? -10000 : value > 10000 ? 10000 : value;
+    gui.fine[slot] = value;
+    gui.fine_set |= static_cast<uint16_t>(1u << slot);
+    gui.analog[slot] = (value + 10000 + 1000) / 2000; // the nearest step, for whoever reads it
+}
+
+int32_t CHAN_AnalogValue(AnalogSlot slot) {
+    return is_fine(slot) ? gui.fine[slot] : gui.analog[slot] * 2000 - 10000;
+}
+
 void set_stick_positions() {
+    gui.fine_set = 0;
     for (auto &a : gui.analog)
         a = 5;
     const StickMode mode = Transmitter.mode;

@@ -1,6 +1,8 @@
 // The process entry of emu_voza7d: reads the command line, enters the start directory, installs
 // the window or the headless front end and hands over to the firmware's main.
 #include <cerrno>
+#include <csignal>
+#include <poll.h>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +12,7 @@
 #include <vector>
 #include <unistd.h>
 
+#include "emulator/tools/gamepad.h"
 #include "emulator/tools/datalog_csv.h"
 #include "emulator/window/fltk.h"
 #include "emulator/headless/headless.h"
@@ -34,6 +37,13 @@ const char usage[] = "Usage: emu_voza7d [OPTION]...\n"
                      "  --rf-log FILE   write every radio event (see 'rf') to FILE, also in the window\n"
                      "  --rx-script FILE  packets the radio chips receive, one 'MS CHIP HEX' per line:\n"
                      "                  each is queued for CHIP at emulated millisecond MS (see 'rxq')\n"
+                     "  --record FILE   in the window: write what the user does (keys, gimbal and\n"
+                     "                  joystick moves) to FILE as a headless script that replays it\n"
+                     "  --joystick DEV  in the window: the sticks and knobs follow a joystick (an evdev\n"
+                     "                  device such as /dev/input/event5, or 'auto' for the first one);\n"
+                     "                  filesystem/voza7d-256/joystick.ini maps its axes\n"
+                     "  --joystick-calibrate  print the ranges of the joystick's axes (--joystick DEV,\n"
+                     "                  default auto) as they are moved, until Ctrl+C, and exit\n"
                      "  --datalog-csv FILE  print the data log FILE (a datalog.bin) as CSV and exit; the\n"
                      "                  value names follow the current model of the file tree\n"
                      "  --help          show this help and exit\n"
@@ -78,6 +88,43 @@ int print_datalog(const char *path, const char *root) {
     return 0;
 }
 
+volatile sig_atomic_t calibrate_stop;
+
+// --joystick-calibrate: reads the device until Ctrl+C (or the end of a file of recorded events)
+// and prints, per axis seen, the smallest and largest value it gave and the device's own range.
+int calibrate(const char *device) {
+    std::string path = device ? device : "auto";
+    if (path == "auto" && (path = GAMEPAD_FindFirst()).empty()) fail(1, "no joystick found in /dev/input");
+    GamepadReader reader(GAMEPAD_DefaultMap());
+    std::string why;
+    if (!reader.open(path, &why)) fail(1, "cannot read the joystick '" + path + "': " + why);
+    struct sigaction sa = {};
+    sa.sa_handler = [](int) { calibrate_stop = 1; };
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+    printf("joystick %s%s%s: move every stick and knob to both ends, then press Ctrl+C\n", path.c_str(),
+           reader.name().empty() ? "" : ", ", reader.name().c_str());
+    fflush(stdout);
+    GamepadReader::Status status = GamepadReader::Status::MORE;
+    while (!calibrate_stop && status == GamepadReader::Status::MORE) {
+        status = reader.poll([](AnalogSlot, int32_t, void *) {}, nullptr, &why);
+        if (status != GamepadReader::Status::MORE) break;
+        pollfd p = {reader.fd(), POLLIN, 0};
+        poll(&p, 1, 200);
+    }
+    if (status == GamepadReader::Status::GONE)
+        fprintf(stderr, "emu_voza7d: the joystick is gone (%s)\n", why.c_str());
+    for (const auto &[axis, seen] : reader.seen()) {
+        int32_t lo, hi;
+        printf("axis %d: min %d max %d", axis, static_cast<int>(seen.min), static_cast<int>(seen.max));
+        if (reader.device_range(axis, &lo, &hi))
+            printf(" (device %d..%d)", static_cast<int>(lo), static_cast<int>(hi));
+        printf("\n");
+    }
+    if (reader.seen().empty()) printf("no axis moved\n");
+    return status == GamepadReader::Status::GONE ? 1 : 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -87,6 +134,9 @@ int main(int argc, char **argv) {
     const char *rf_log_path = nullptr;
     const char *rx_script_path = nullptr;
     const char *datalog_path = nullptr;
+    const char *record_path = nullptr;
+    const char *joystick = nullptr;
+    bool joystick_calibrate = false;
     for (int i = 1; i < argc; i++) {
         const std::string a = argv[i];
         auto value = [&]() -> const char * {
@@ -111,6 +161,12 @@ int main(int argc, char **argv) {
             rf_log_path = value();
         } else if (a == "--rx-script") {
             rx_script_path = value();
+        } else if (a == "--record") {
+            record_path = value();
+        } else if (a == "--joystick") {
+            joystick = value();
+        } else if (a == "--joystick-calibrate") {
+            joystick_calibrate = true;
         } else if (a == "--datalog-csv") {
             datalog_path = value();
         } else {
@@ -118,6 +174,13 @@ int main(int argc, char **argv) {
         }
     }
     if (script_path && !headless) fail(2, "--script needs --headless");
+    if (headless && (record_path || joystick))
+        fail(2, "--record and --joystick are for the window, not --headless");
+    if (joystick_calibrate) {
+        if (headless || script_path || record_path || rf_log_path || rx_script_path || datalog_path || root)
+            fail(2, "--joystick-calibrate takes no other option but --joystick");
+        return calibrate(joystick);
+    }
     if (datalog_path && (headless || script_path || rf_log_path || rx_script_path))
         fail(2, "--datalog-csv takes no other option but --root");
 
@@ -149,6 +212,17 @@ int main(int argc, char **argv) {
     if (rf_log_path && !(rf_log = fopen(rf_log_path, "w")))
         fail(1, std::string("cannot write the RF log '") + rf_log_path + "': " + strerror(errno));
 
+    // The recording is named relative to the start directory too. When it cannot be written the
+    // window runs as it would without it.
+    WindowOptions window_options;
+    window_options.joystick = joystick;
+    if (record_path) {
+        window_options.record_name = record_path;
+        if (!(window_options.record = fopen(record_path, "w")))
+            fprintf(stderr, "emu_voza7d: cannot write the recording '%s': %s; nothing is recorded\n",
+                    record_path, strerror(errno));
+    }
+
     // The receive script too, read whole before the firmware starts.
     if (rx_script_path) {
         FILE *f = fopen(rx_script_path, "r");
@@ -174,6 +248,6 @@ int main(int argc, char **argv) {
     if (headless)
         HEADLESS_Install(script, launch_dir);
     else
-        WINDOW_Install();
+        WINDOW_Install(window_options);
     firmware_main();
 }

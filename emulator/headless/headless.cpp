@@ -3,6 +3,7 @@
 // same timer expiry as the window's real-time clock, so two runs of a script are identical.
 #include "headless.h"
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -62,9 +63,10 @@ Key make_key(char text, int code, bool shift) {
 }
 
 struct Action {
-    enum Kind { DOWN, UP, WAIT, PRESS } kind = WAIT;
+    enum Kind { DOWN, UP, WAIT, PRESS, STICK } kind = WAIT;
     Key key;
-    uint32_t ms = 0; // WAIT: milliseconds; PRESS: presses left
+    uint32_t ms = 0;   // WAIT: milliseconds; PRESS: presses left
+    int32_t value = 0; // STICK: the position; key.code is the analog slot
 };
 std::deque<Action> actions;
 uint32_t wait_left;
@@ -238,6 +240,25 @@ void run_wait(const Words &w) {
     actions.push_back({Action::WAIT, {}, static_cast<uint32_t>(parse_number(w[1], 0, MAX_WAIT_MS, "time"))});
 }
 
+// `stick INPUT VALUE`: a stick or knob moves to any position, as a mouse gimbal or a joystick
+// moves it in the window.
+void run_stick(const Words &w) {
+    const AnalogInput *in = CHAN_FindAnalog(w[1]);
+    if (!in)
+        script_error("unknown input " + quote(w[1]) +
+                     " (AIL, ELE, THR, RUD, AUX4, AUX5 or RIGHT_H, LEFT_V, RIGHT_V, LEFT_H)");
+    const std::string &v = w[2];
+    char *end = nullptr;
+    errno = 0;
+    const long value = strtol(v.c_str(), &end, 10);
+    if (v.empty() || *end || errno || v[0] == '+' || isspace(static_cast<unsigned char>(v[0])) ||
+        value < -10000 || value > 10000)
+        script_error("bad stick value " + quote(v) + " (-10000 to 10000)");
+    Action a{Action::STICK, {}, 0, static_cast<int32_t>(value)};
+    a.key.code = in->slot;
+    actions.push_back(a);
+}
+
 void run_inputs(const Words &) {
     printf("inputs:");
     for (int i = 1; i <= NUM_INPUTS; i++)
@@ -319,6 +340,10 @@ const HeadlessCommand commands[] = {
     {"down", "down K", "press key K and keep it down", 1, 1, true, run_down},
     {"up", "up K", "release key K", 1, 1, true, run_up},
     {"wait", "wait MS", "let MS milliseconds of emulated time pass", 1, 1, true, run_wait},
+    {"stick", "stick INPUT VALUE",
+     "move a stick or knob to VALUE (-10000..10000); INPUT is AIL, ELE, THR, RUD,\n"
+     "AUX4, AUX5 or a readout name (RIGHT_H, LEFT_V, RIGHT_V, LEFT_H)",
+     2, 2, true, run_stick},
     {"inputs", "inputs", "print the 30 input values", 0, 0, false, run_inputs},
     {"channels", "channels", "print the 16 channel outputs", 0, 0, false, run_channels},
     {"lcd", "lcd", "print the LCD as 64 lines of '#' (lit) and '.'", 0, 0, false, run_lcd},
@@ -439,6 +464,9 @@ bool take_action() {
         return true;
     case Action::UP:
         KEYS_Up(a.key.code, a.key.shift);
+        return true;
+    case Action::STICK:
+        CHAN_SetAnalog(static_cast<AnalogSlot>(a.key.code), a.value);
         return true;
     }
     return false;

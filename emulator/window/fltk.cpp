@@ -24,6 +24,10 @@
 #include "emulator/radio.h"
 #include "emulator/window/joystick.h"
 #include "rtclock.h"
+#include "emulator/tools/record.h"
+#include "gamepad_input.h"
+#include "key_legend.h"
+#include "sticks_panel.h"
 #include "telem_panel.h"
 #include "audio.h"
 
@@ -33,6 +37,8 @@ static_assert(KEY_RETURN == FL_Enter && KEY_ESCAPE == FL_Escape && KEY_BACKSPACE
 int image_ypos;
 
 namespace {
+
+WindowOptions options;
 
 constexpr int LCD_BOX_W = LCD_FRAME_W * 2;
 constexpr int LCD_BOX_H = LCD_FRAME_H * 2;
@@ -51,6 +57,26 @@ class image_box : public Fl_Box {
     void draw() override { fl_draw_image(LCD_ScaleFrame(), x(), y(), LCD_BOX_W, LCD_BOX_H, 3); }
 };
 
+// The window's function keys, in the order the key legend lists them.
+const FunctionKey function_keys[] = {
+    {FL_F + 1, "F1", "opens or closes this key legend; not a transmitter key", LEGEND_Toggle},
+    {FL_F + 4, "F4", "opens or closes the telemetry panel (see Telemetry); not a transmitter key",
+     TELEMPANEL_Toggle},
+    {FL_F + 5, "F5", "opens or closes the Sticks window (mouse gimbals); not a transmitter key",
+     STICKS_Toggle},
+};
+
+const FunctionKey *function_key(int key) {
+    for (const auto &f : function_keys)
+        if (f.key == key) return &f;
+    return nullptr;
+}
+
+void release_all() {
+    KEYS_ReleaseAll();
+    RECORD_ReleaseAll(CLOCK_getms());
+}
+
 class mywin : public Fl_Window {
   public:
     mywin(int w, int h) : Fl_Window(w, h) {}
@@ -59,31 +85,33 @@ class mywin : public Fl_Window {
         switch (event) {
         case FL_KEYDOWN:
         case FL_SHORTCUT:
-            if (Fl::event_key() == FL_F + 4) { // the telemetry panel, not a transmitter key
-                TELEMPANEL_Toggle(x(), y(), w());
+            if (const FunctionKey *f = function_key(Fl::event_key())) { // not a transmitter key
+                f->toggle(x(), y(), w());
                 return 1;
             }
             redraw();
             KEYS_Down(Fl::event_text(), Fl::event_key(), Fl::event_state(FL_SHIFT) != 0);
+            RECORD_KeyDown(Fl::event_text(), Fl::event_key(), Fl::event_state(FL_SHIFT) != 0, CLOCK_getms());
             return 1;
         case FL_KEYUP:
-            if (Fl::event_key() == FL_F + 4) return 1;
+            if (function_key(Fl::event_key())) return 1;
             // The event text still holds the last typed character here: use the key code only.
             KEYS_Up(Fl::event_key(), Fl::event_state(FL_SHIFT) != 0);
+            RECORD_KeyUp(Fl::event_key(), Fl::event_state(FL_SHIFT) != 0, CLOCK_getms());
             return 1;
         case FL_FOCUS:
             return 1;
         case FL_UNFOCUS:
             // The keyboard went elsewhere: the key-ups of the keys held now go there too.
-            KEYS_ReleaseAll();
+            release_all();
             return 1;
         case FL_LEAVE:
             // Without the keyboard focus, keys come to the window under the pointer: when the
             // pointer leaves, so do the key-ups.
-            if (!Fl::focus()) KEYS_ReleaseAll();
+            if (!Fl::focus()) release_all();
             return Fl_Window::handle(event);
         case FL_HIDE:
-            KEYS_ReleaseAll();
+            release_all();
             return Fl_Window::handle(event);
         default:
             return Fl_Window::handle(event);
@@ -137,6 +165,7 @@ void close_window(Fl_Widget *, void *) {
     char save_exit[64];
     snprintf(save_exit, sizeof save_exit, "%s && %s\n", _tr("Save"), _tr("Exit"));
     const int choice = fl_choice(" ", save_exit, _tr("Exit"), nullptr);
+    RECORD_Line(choice == 0 ? "close save" : "close exit", CLOCK_getms());
     EMU_Close(choice == 0);
 }
 
@@ -190,9 +219,11 @@ void fl_build_window() {
     Fl::event_dispatch(dispatch_event);
     Fl::wait();
     gui.init_pending = 1;
+    if (options.joystick) GAMEPADINPUT_Start(options.joystick);
 }
 
 void fl_sleep() {
+    RECORD_Begin(CLOCK_getms()); // a replay's script starts at the firmware's first idle too
     RTCLOCK_SleepBegin();
     Fl::wait(0.1);
     RTCLOCK_SleepEnd();
@@ -217,6 +248,7 @@ void fl_save_failed(const char *path, const char *reason) {
 }
 
 [[noreturn]] void fl_exit(int status) {
+    RECORD_End(CLOCK_getms());
     RTCLOCK_Stop();
     RADIO_CaptureStop(); // the RF log's last writes: a failure turns status 0 into 1
     fflush(stdout);
@@ -250,7 +282,13 @@ bool WINDOW_DisplayAvailable(const char **name) {
     return true;
 }
 
-void WINDOW_Install() {
+std::span<const FunctionKey> WINDOW_FunctionKeys() { return function_keys; }
+
+int WINDOW_HandleKey(int event) { return main_window ? main_window->handle(event) : 0; }
+
+void WINDOW_Install(const WindowOptions &opts) {
+    options = opts;
+    if (options.record) RECORD_Start(options.record, options.record_name);
     HOST_Install(&window_front_end);
     JOYSTICK_Install();
 }

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "emulator/telem_input.h"
+#include "emulator/tools/record.h"
+#include "firmware/target.h"
 #include "firmware/telemetry.h"
 #include "rtclock.h"
 
@@ -65,7 +67,9 @@ void entered_cb(Fl_Widget *w, void *data) {
     const bool ok = *in->value() && !*end && !errno && v >= lo && v <= hi;
     in->color(ok ? FL_BACKGROUND2_COLOR : FL_RED);
     in->redraw();
-    if (ok) TELEMINPUT_Store(r.id, static_cast<int32_t>(v));
+    if (!ok) return;
+    TELEMINPUT_Store(r.id, static_cast<int32_t>(v));
+    RECORD_Line("telem " + r.name + " " + std::to_string(v), CLOCK_getms());
 }
 
 void build_rows() {

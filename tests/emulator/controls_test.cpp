@@ -321,3 +321,47 @@ TEST_F(Controls, InputLabels) {
 }
 
 } // namespace
+
+// A continuous position (gimbal, joystick, the `stick` command) is read as it was set, clamped to
+// the scale; a step key from there moves to the next step beyond it; centring drops it.
+TEST_F(Controls, ContinuousPositionsAndStepsFromThem) {
+    Transmitter.mode = MODE_2;
+    CHAN_SetAnalog(SLOT_RIGHT_H, 1234);
+    CHAN_SetAnalog(SLOT_LEFT_V, -20000);
+    EXPECT_EQ(CHAN_ReadInput(1), 1234);
+    EXPECT_EQ(CHAN_ReadInput(2), -10000);
+    struct Case {
+        int32_t from;
+        char key;
+        int32_t to;
+    };
+    const Case cases[] = {
+        {1234, 'r', 2000},    {1234, 'f', 0},        {2000, 'r', 4000},  {2000, 'f', 0},
+        {-1, 'r', 0},         {-1, 'f', -2000},      {9999, 'r', 10000}, {10000, 'r', 10000},
+        {-9999, 'f', -10000}, {-10000, 'f', -10000},
+    };
+    for (const auto &c : cases) {
+        CHAN_SetAnalog(SLOT_RIGHT_H, c.from);
+        type(c.key);
+        EXPECT_EQ(CHAN_ReadInput(1), c.to) << c.from << " " << c.key;
+    }
+    CHAN_SetAnalog(SLOT_LEFT_V, 3000);
+    set_stick_positions();
+    EXPECT_EQ(CHAN_ReadInput(2), -10000); // the mode-2 throttle at the bottom again
+    EXPECT_EQ(CHAN_AnalogValue(SLOT_RIGHT_H), 0);
+}
+
+TEST_F(Controls, AnalogInputsByName) {
+    struct Case {
+        const char *name;
+        int input; // 0: none
+    };
+    const Case cases[] = {{"AIL", 1}, {"right_h", 1}, {"ELE", 2}, {"LEFT_V", 2}, {"thr", 3},
+                          {"RUD", 4}, {"aux5", 6},    {"AUX", 0}, {"SW A0", 0},  {"", 0}};
+    for (const auto &c : cases) {
+        const AnalogInput *a = CHAN_FindAnalog(c.name);
+        EXPECT_EQ(a ? a->input : 0, c.input) << c.name;
+        if (a) EXPECT_EQ(CHAN_AnalogOfSlot(a->slot), a);
+    }
+    EXPECT_EQ(CHAN_AnalogOfSlot(SLOT_SPARE1), nullptr);
+}

@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Recording and replay: a window run under Xvfb with --record (a menu walk, trim presses, a drag in
+# the Sticks window, then the power key, which saves the model) is replayed headless on a fresh copy
+# of the same tree; the replay's LCD just before the power key equals the window's, and the model
+# file and tx.ini it saves equal the window's, byte for byte.
+set -uo pipefail
+emu=$(realpath "$1")
+here=$(cd "$(dirname "$0")" && pwd)
+repo=$(cd "$here/../.." && pwd)
+
+. "$here/frame.sh"
+window_test_begin
+
+mkdir "$work/win" "$work/replay"
+cp -r "$repo/filesystem" "$work/win/filesystem"
+sed -i 's/^splash_delay=.*/splash_delay=0/' "$work/win/filesystem/voza7d-256/tx.ini"
+cp -r "$work/win/filesystem" "$work/replay/filesystem"
+export ASAN_OPTIONS=detect_leaks=0
+"$emu" --root "$work/win" --record "$work/rec.script" >"$work/emu.log" 2>&1 &
+emu_pid=$!
+find_window "$emu_pid" "$work/emu.log"
+sleep 0.5
+
+# The menu walk: the main menu, the model menu, its second row, and back to the main page.
+for k in Return Return Down Escape Escape; do
+  xdotool key "$k"
+  sleep 0.4
+done
+# Trims: LEFT_V up three times, RIGHT_V down twice (each a press of its own).
+for k in shift+q shift+q shift+q shift+d shift+d; do
+  xdotool key "$k"
+  sleep 0.2
+done
+# The right stick dragged (the throttle, on the left in mode 2, stays at the bottom).
+xdotool key F5
+sticks=
+for _ in $(seq 200); do
+  sticks=$(xdotool search --onlyvisible --name '^Sticks$' 2>/dev/null | head -n 1)
+  [ -n "$sticks" ] && break
+  sleep 0.025
+done
+[ -n "$sticks" ] || fail "F5 opened no Sticks window: $(cat "$work/emu.log")"
+xdotool mousemove --window "$sticks" 301 110
+sleep 0.05
+xdotool mousedown 1
+for p in "320 90" "340 70" "355 52"; do
+  sleep 0.05
+  xdotool mousemove --window "$sticks" $p
+done
+sleep 0.05
+xdotool mouseup 1
+sleep 0.6
+lcd_shot "$work/window.png"
+xdotool key backslash
+for _ in $(seq 200); do
+  kill -0 "$emu_pid" 2>/dev/null || break
+  sleep 0.05
+done
+kill -0 "$emu_pid" 2>/dev/null && fail "the power key did not end the window"
+wait "$emu_pid"
+status=$?
+emu_pid=
+[ $status -eq 0 ] || fail "the window ended with status $status: $(cat "$work/emu.log")"
+grep -q '^stick AIL ' "$work/rec.script" || fail "no gimbal move recorded: $(cat "$work/rec.script")"
+grep -q '^down Q$' "$work/rec.script" || fail "no trim press recorded: $(cat "$work/rec.script")"
+
+# The replay: the recording with a png just before the power key.
+sed 's|^down \\$|png '"$work"'/replay.png\n&|' "$work/rec.script" >"$work/replay.script"
+grep -q '^png ' "$work/replay.script" || fail "no power key in the recording: $(cat "$work/rec.script")"
+"$emu" --headless --root "$work/replay" --script "$work/replay.script" >"$work/replay.out" 2>&1 ||
+  fail "the replay failed: $(cat "$work/replay.out")"
+same "$work/window.png" "$work/replay.png" || fail "the replay's LCD differs from the window's"
+tree=filesystem/voza7d-256
+diff -r "$work/win/$tree/models" "$work/replay/$tree/models" >"$work/models.diff" ||
+  fail "the saved models differ: $(cat "$work/models.diff")"
+cmp -s "$work/win/$tree/tx.ini" "$work/replay/$tree/tx.ini" || fail "the saved tx.ini differs"
+diff -rq "$repo/$tree/models" "$work/win/$tree/models" >/dev/null && fail "the window saved no change to the model"
+
+echo "record and replay test passed"
