@@ -27,8 +27,8 @@ struct PageDef {
 
 // Indexed by page id. The pages whose issues are still open show only their title header and go
 // back with Exit (PAGE_PendingInit): Reverse ... Switch assignment (2-12), Model setup
-// (14), Timers (15), Set permanent timer (16), Telemetry config (17), Trims (18), Datalog (19),
-// Main page config (20), Transmitter config (21), Telemetry monitor (22), Channel monitor (23),
+// (14), Timers (15), Set permanent timer (16), Trims (18),
+// Main page config (20), Transmitter config (21), Channel monitor (23),
 // Range Test (24), Scanner (25). This table is the one list of them.
 constexpr PageDef pages[PAGE_COUNT] = {
     {PAGE_MainInit, PAGE_MainEvent, PAGE_MainExit, _tr_noop("Main page")},
@@ -48,12 +48,12 @@ constexpr PageDef pages[PAGE_COUNT] = {
     {PAGE_PendingInit, nullptr, nullptr, _tr_noop("Model setup")},
     {PAGE_PendingInit, nullptr, nullptr, _tr_noop("Timers")},
     {PAGE_PendingInit, nullptr, nullptr, _tr_noop("Set permanent timer")},
-    {PAGE_PendingInit, nullptr, nullptr, _tr_noop("Telemetry config")},
+    {PAGE_TelemconfigInit, PAGE_TelemconfigEvent, PAGE_TelemconfigExit, _tr_noop("Telemetry config")},
     {PAGE_PendingInit, nullptr, nullptr, _tr_noop("Trims")},
-    {PAGE_PendingInit, nullptr, nullptr, _tr_noop("Datalog")},
+    {PAGE_DatalogInit, PAGE_DatalogEvent, PAGE_DatalogExit, _tr_noop("Datalog")},
     {PAGE_PendingInit, nullptr, nullptr, _tr_noop("Main page config")},
     {PAGE_PendingInit, nullptr, nullptr, _tr_noop("Transmitter config")},
-    {PAGE_PendingInit, nullptr, nullptr, _tr_noop("Telemetry monitor")},
+    {PAGE_TelemtestInit, PAGE_TelemtestEvent, nullptr, _tr_noop("Telemetry monitor")},
     {PAGE_PendingInit, nullptr, nullptr, _tr_noop("Channel monitor")},
     {PAGE_PendingInit, nullptr, nullptr, _tr_noop("Range Test")},
     {PAGE_PendingInit, nullptr, nullptr, _tr_noop("Scanner")},

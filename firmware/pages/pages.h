@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "telemetry.h"
 #include "gui/gui.h"
 #include "config/model.h"
 
@@ -96,6 +97,15 @@ void PAGE_MixerExit();
 // icon, 4 load layout; return_page is the init of the page to rebuild afterwards (called with -1).
 enum : uint8_t { LOAD_MODEL = 0, SAVE_MODEL, LOAD_TEMPLATE, LOAD_ICON, LOAD_LAYOUT };
 void MODELPage_ShowLoadSave(int kind, void (*return_page)(int8_t));
+// The telemetry monitor (page 22), the telemetry alarm editor (page 17) and the data log page (19).
+void PAGE_TelemtestInit(int8_t argument);
+void PAGE_TelemtestEvent();
+void PAGE_TelemconfigInit(int8_t argument);
+void PAGE_TelemconfigEvent();
+void PAGE_TelemconfigExit();
+void PAGE_DatalogInit(int8_t argument);
+void PAGE_DatalogEvent();
+void PAGE_DatalogExit();
 // Title header and Exit only: every page whose own issue is still open (see pages.cpp).
 void PAGE_PendingInit(int8_t argument);
 
@@ -232,10 +242,17 @@ struct MixerPageState {
     uint8_t list_selected;      // the mixer list's row when the editor opened
     uint8_t setup_shown;        // the setup editor's objects are on screen (its graphs follow the inputs)
 };
+// The telemetry monitor: the store as it was at the last refresh, and the refresh count (its low
+// two bits give the blink phase of sounding alarms).
+struct TelemMonitorState {
+    TelemetryRecord last;
+    uint8_t tick;
+};
 union PageMem {
     MainPageState main;
     MixerPageState mixer;
     ToggleIconState toggleicon;
+    TelemMonitorState telemmon;
 };
 extern PageMem pagemem;
 
@@ -323,6 +340,33 @@ struct MixerPageObjs {
     MixerRowObjs row[MIXER_PAGE_ROWS];
     guiKeyboard keyboard;
 };
+// The telemetry monitor: the explanation when telemetry is unavailable, the header-line entries and
+// the entries of the rows on screen.
+enum { TELEMMON_HEADERS = 4, TELEMMON_ROWS = 5, TELEMMON_ENTRIES = 6 };
+struct TelemMonitorObjs {
+    guiLabel msg;
+    guiLabel header[TELEMMON_HEADERS];
+    guiScrollable list;
+    guiLabel entry[TELEMMON_ROWS][TELEMMON_ENTRIES];
+};
+enum { TELEMCFG_ROWS = 5 }; // alarm rows on screen at most
+struct TelemConfigObjs {
+    guiLabel msg;
+    guiScrollable list;
+    guiLabel idx[TELEMCFG_ROWS];
+    guiTextSelect source[TELEMCFG_ROWS], cond[TELEMCFG_ROWS], limit[TELEMCFG_ROWS];
+};
+enum { DATALOG_ROWS = 5 }; // rows of the data log page on screen at most
+struct DatalogObjs {
+    guiLabel remaining;
+    guiScrollable list;
+    guiLabel label[DATALOG_ROWS];
+    union {
+        guiTextSelect select;
+        guiButton button;
+    } widget[DATALOG_ROWS];
+    char name[DATALOG_ROWS][24]; // the value names of the rows
+};
 union GuiObjs {
     MainPageObjs mainpage;
     MenuObjs menu;
@@ -335,6 +379,9 @@ union GuiObjs {
     CurveObjs curves;
     MixerPageObjs mixer;
     MixerSetupObjs mixsetup;
+    TelemMonitorObjs telemmon;
+    TelemConfigObjs telemcfg;
+    DatalogObjs datalog;
 };
 extern GuiObjs gui_objs;
 extern LabelDesc labelDesc;
