@@ -198,10 +198,12 @@ void PAGE_ChangeQuick(int direction) {
 }
 
 int PAGE_TelemStateCheck(char *buffer, unsigned size) {
+    // Unsupported reads -1 through the protocol manager; as an 8-bit state it is 255.
     const int state = PROTOCOL_GetTelemetryState();
-    if (state != 0 && state != 255) return 1;
+    const bool unsupported = state == PROTO_TELEM_UNSUPPORTED || state == 255;
+    if (state != PROTO_TELEM_OFF && !unsupported) return 1;
     tfp_snprintf(buffer, size, "%s%s%s", _tr("Telemetry"), "\n",
-                 state == 255 ? _tr("is not supported") : _tr("is turned off"));
+                 unsupported ? _tr("is not supported") : _tr("is turned off"));
     return 0;
 }
 
