@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <string>
 #include <strings.h>
 #include <unistd.h>
@@ -86,7 +87,10 @@ struct Listing {
     size_t next = 0;
 };
 Listing listing;
+bool read_only_storage; // the storage refuses writes (a locked card)
 } // namespace
+
+void STUBS_SetReadOnlyStorage(bool read_only) { read_only_storage = read_only; }
 
 int FS_Mount() { return chdir("filesystem/voza7d-256") == 0 ? 1 : 0; }
 
@@ -107,6 +111,14 @@ int FS_ReadDir(char *name) {
     strncpy(name, listing.names[listing.next++].c_str(), 12);
     name[12] = '\0';
     return 1;
+}
+
+int FS_OpenForUpdate(const char *path) {
+    if (read_only_storage) {
+        errno = EROFS;
+        return -1;
+    }
+    return open(path, O_RDWR | O_NOFOLLOW | O_CLOEXEC);
 }
 
 int FS_Sync(FILE *file) { return fflush(file) == 0 && fsync(fileno(file)) == 0 ? 1 : 0; }

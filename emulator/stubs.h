@@ -16,3 +16,7 @@ struct StubsHidSink {
 };
 // Installs the sink (null: none). The RF capture records every report whatever the sink.
 void STUBS_SetHidSink(const StubsHidSink *sink);
+
+// While set, the storage refuses every file opened for update as read-only (EROFS), as a locked
+// card does; permission bits cannot stand in for that where the emulator runs as root.
+void STUBS_SetReadOnlyStorage(bool read_only);

@@ -53,6 +53,7 @@ uint32_t dlog_pos;       // where the next byte goes
 uint32_t next_update;    // clock ms of the next record
 unsigned data_size;      // data bytes of a record with the current settings
 bool need_header_update; // the next record starts a new run
+int open_error = ENOENT; // why there is no open log: 0 while there is, else an errno value
 
 int32_t clamp_value(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
 
@@ -134,10 +135,11 @@ uint32_t find_end(Scan &scan) {
     return dlog_size;
 }
 
-void close_log() {
+void close_log(int error) {
     if (fh) fclose(fh);
     fh = nullptr;
     dlog_size = dlog_pos = 0;
+    open_error = error;
 }
 
 // The failed write is reported once and logging stops for the run; bytes of it that reached the
@@ -148,7 +150,7 @@ void write_failed(int error, size_t written) {
         clearerr(fh);
         if (fseek(fh, static_cast<long>(dlog_pos), SEEK_SET) == 0) (void)!fwrite(zeros, 1, written, fh);
     }
-    close_log();
+    close_log(error ? error : EIO);
     FS_WriteFailed(DATALOG_FILE, error ? error : EIO);
 }
 
@@ -164,14 +166,19 @@ unsigned DATALOG_GetSize(const uint8_t *set) {
 }
 
 void DATALOG_Init() {
-    close_log();
+    close_log(0);
     // Only a regular file of that name is used: never a link, which would carry records into
     // whatever file it points to, nor a device or a folder. It is never created.
-    const int fd = open(DATALOG_FILE, O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return;
+    errno = 0;
+    const int fd = FS_OpenForUpdate(DATALOG_FILE);
+    if (fd < 0) {
+        open_error = errno ? errno : EIO;
+        return;
+    }
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !(fh = fdopen(fd, "r+b"))) {
         close(fd);
+        open_error = EINVAL;
         return;
     }
     setvbuf(fh, nullptr, _IONBF, 0);
@@ -179,7 +186,7 @@ void DATALOG_Init() {
     Scan scan;
     dlog_pos = find_end(scan);
     // A file that cannot be read cannot be trusted to hold zero bytes where it seems to end.
-    if (scan.error) close_log();
+    if (scan.error) close_log(EIO);
     data_size = DATALOG_GetSize(Model.datalog.source);
     next_update = CLOCK_getms();
     need_header_update = true;
@@ -202,6 +209,8 @@ void DATALOG_Reset() {
     }
     DATALOG_UpdateState();
 }
+
+int DATALOG_OpenError() { return open_error; }
 
 uint32_t DATALOG_Remaining() { return fh ? dlog_size - dlog_pos : 0; }
 

@@ -23,6 +23,10 @@ void DATALOG_Update();
 void DATALOG_UpdateState();
 // Erases the log: the whole file becomes zero bytes, keeping its size.
 void DATALOG_Reset();
+// Why there is no log to fill or erase: 0 while the file is open, else the errno value of what
+// failed (ENOENT the file is missing, EROFS or EACCES it cannot be written, EIO a failed read or
+// write, EINVAL it is no regular file).
+int DATALOG_OpenError();
 // Bytes left between the write position and the end of the file (0 without a file).
 uint32_t DATALOG_Remaining();
 // Data size of one record (without its marker) for a chosen-value set; every value for nullptr.

@@ -59,6 +59,10 @@ void FS_CloseDir();
 // Pushes a written file's data to the storage (after fflush) so that a rename that follows never
 // exposes a file whose data is not there yet. 1 on success.
 int FS_Sync(FILE *file);
+// Opens an existing file for reading and writing, never creating it and never through a link: the
+// descriptor, or -1 with errno set (ENOENT when it is missing, EROFS or EACCES when it cannot be
+// written).
+int FS_OpenForUpdate(const char *path);
 // A file could not be written (error: the errno value of the failing call). The old file stays as
 // it was; the platform tells the user (on the desktop: a message naming the file and the reason).
 void FS_WriteFailed(const char *path, int error);

@@ -27,7 +27,7 @@ struct PageDef {
 
 // Indexed by page id. The pages whose issues are still open show only their title header and go
 // back with Exit (PAGE_PendingInit): Reverse ... Switch assignment (2-12), Model setup
-// (14), Telemetry config (17), Datalog (19), Telemetry monitor (22), Channel monitor (23),
+// (14), Channel monitor (23),
 // Range Test (24), Scanner (25). This table is the one list of them.
 constexpr PageDef pages[PAGE_COUNT] = {
     {PAGE_MainInit, PAGE_MainEvent, PAGE_MainExit, _tr_noop("Main page")},
@@ -47,12 +47,12 @@ constexpr PageDef pages[PAGE_COUNT] = {
     {PAGE_PendingInit, nullptr, nullptr, _tr_noop("Model setup")},
     {PAGE_TimerInit, PAGE_TimerEvent, PAGE_TimerExit, _tr_noop("Timers")},
     {PAGE_SetTimerInit, nullptr, nullptr, _tr_noop("Set permanent timer")},
-    {PAGE_PendingInit, nullptr, nullptr, _tr_noop("Telemetry config")},
+    {PAGE_TelemconfigInit, PAGE_TelemconfigEvent, PAGE_TelemconfigExit, _tr_noop("Telemetry config")},
     {PAGE_TrimInit, PAGE_TrimEvent, PAGE_TrimExit, _tr_noop("Trims")},
-    {PAGE_PendingInit, nullptr, nullptr, _tr_noop("Datalog")},
+    {PAGE_DatalogInit, PAGE_DatalogEvent, PAGE_DatalogExit, _tr_noop("Datalog")},
     {PAGE_MainLayoutInit, PAGE_MainLayoutEvent, PAGE_MainLayoutExit, _tr_noop("Main page config")},
     {PAGE_TxConfigureInit, PAGE_TxConfigureEvent, PAGE_TxConfigureExit, _tr_noop("Transmitter config")},
-    {PAGE_PendingInit, nullptr, nullptr, _tr_noop("Telemetry monitor")},
+    {PAGE_TelemtestInit, PAGE_TelemtestEvent, nullptr, _tr_noop("Telemetry monitor")},
     {PAGE_PendingInit, nullptr, nullptr, _tr_noop("Channel monitor")},
     {PAGE_PendingInit, nullptr, nullptr, _tr_noop("Range Test")},
     {PAGE_PendingInit, nullptr, nullptr, _tr_noop("Scanner")},
@@ -197,10 +197,12 @@ void PAGE_ChangeQuick(int direction) {
 }
 
 int PAGE_TelemStateCheck(char *buffer, unsigned size) {
+    // Unsupported reads -1 through the protocol manager; as an 8-bit state it is 255.
     const int state = PROTOCOL_GetTelemetryState();
-    if (state != 0 && state != 255) return 1;
+    const bool unsupported = state == PROTO_TELEM_UNSUPPORTED || state == 255;
+    if (state != PROTO_TELEM_OFF && !unsupported) return 1;
     tfp_snprintf(buffer, size, "%s%s%s", _tr("Telemetry"), "\n",
-                 state == 255 ? _tr("is not supported") : _tr("is turned off"));
+                 unsupported ? _tr("is not supported") : _tr("is turned off"));
     return 0;
 }
 

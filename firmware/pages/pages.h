@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "telemetry.h"
 #include "gui/gui.h"
 #include "config/model.h"
 
@@ -96,6 +97,15 @@ void PAGE_MixerExit();
 // icon, 4 load layout; return_page is the init of the page to rebuild afterwards (called with -1).
 enum : uint8_t { LOAD_MODEL = 0, SAVE_MODEL, LOAD_TEMPLATE, LOAD_ICON, LOAD_LAYOUT };
 void MODELPage_ShowLoadSave(int kind, void (*return_page)(int8_t));
+// The telemetry monitor (page 22), the telemetry alarm editor (page 17) and the data log page (19).
+void PAGE_TelemtestInit(int8_t argument);
+void PAGE_TelemtestEvent();
+void PAGE_TelemconfigInit(int8_t argument);
+void PAGE_TelemconfigEvent();
+void PAGE_TelemconfigExit();
+void PAGE_DatalogInit(int8_t argument);
+void PAGE_DatalogEvent();
+void PAGE_DatalogExit();
 // Title header and Exit only: every page whose own issue is still open (see pages.cpp).
 void PAGE_PendingInit(int8_t argument);
 
@@ -282,6 +292,12 @@ struct TrimPageState {
     char name[6][24];     // texts of the rows on screen
     char step_text[6][8]; // the step of each row as shown
 };
+// The telemetry monitor: the store as it was at the last refresh, and the refresh count (its low
+// two bits give the blink phase of sounding alarms).
+struct TelemMonitorState {
+    TelemetryRecord last;
+    uint8_t tick;
+};
 union PageMem {
     MainPageState main;
     LayoutPageState layout;
@@ -290,6 +306,7 @@ union PageMem {
     TxConfigState txcfg;
     TimerPageState timer;
     TrimPageState trim;
+    TelemMonitorState telemmon;
 };
 extern PageMem pagemem;
 
@@ -439,6 +456,33 @@ struct TrimEditObjs {
     guiLabel label[TRIMEDIT_ROWS];
     guiTextSelect value[TRIMEDIT_ROWS];
 };
+// The telemetry monitor: the explanation when telemetry is unavailable, the header-line entries and
+// the entries of the rows on screen.
+enum { TELEMMON_HEADERS = 4, TELEMMON_ROWS = 5, TELEMMON_ENTRIES = 6 };
+struct TelemMonitorObjs {
+    guiLabel msg;
+    guiLabel header[TELEMMON_HEADERS];
+    guiScrollable list;
+    guiLabel entry[TELEMMON_ROWS][TELEMMON_ENTRIES];
+};
+enum { TELEMCFG_ROWS = 5 }; // alarm rows on screen at most
+struct TelemConfigObjs {
+    guiLabel msg;
+    guiScrollable list;
+    guiLabel idx[TELEMCFG_ROWS];
+    guiTextSelect source[TELEMCFG_ROWS], cond[TELEMCFG_ROWS], limit[TELEMCFG_ROWS];
+};
+enum { DATALOG_ROWS = 5 }; // rows of the data log page on screen at most
+struct DatalogObjs {
+    guiLabel remaining;
+    guiScrollable list;
+    guiLabel label[DATALOG_ROWS];
+    union {
+        guiTextSelect select;
+        guiButton button;
+    } widget[DATALOG_ROWS];
+    char name[DATALOG_ROWS][24]; // the value names of the rows
+};
 union GuiObjs {
     MainPageObjs mainpage;
     LayoutListObjs layoutlist;
@@ -460,6 +504,9 @@ union GuiObjs {
     SetTimerObjs settimer;
     TrimObjs trim;
     TrimEditObjs trimedit;
+    TelemMonitorObjs telemmon;
+    TelemConfigObjs telemcfg;
+    DatalogObjs datalog;
 };
 extern GuiObjs gui_objs;
 extern LabelDesc labelDesc;

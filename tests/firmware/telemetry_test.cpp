@@ -13,15 +13,17 @@
 #include "emulator/host.h"
 #include "firmware/config/model.h"
 #include "firmware/config/tx.h"
+#include "firmware/pages/pages.h"
 #include "firmware/protocol/protocol.h"
 #include "firmware/protocol/spi/spi.h"
 #include "firmware/telemetry.h"
 #include "tests/sound_front_end.h"
 
 namespace {
-int alarm_pages; // PAGE_ShowTelemetryAlarm calls
-}
-void PAGE_ShowTelemetryAlarm() { alarm_pages++; }
+// Whether a sounding alarm has brought up the telemetry monitor (since leave_monitor).
+bool monitor_shown() { return PAGE_GetID() == PAGEID_TELEMMON; }
+void leave_monitor() { PAGE_ChangeByID(PAGEID_ABOUT, 0); }
+} // namespace
 
 namespace {
 
@@ -425,7 +427,7 @@ TEST_F(TelemetryAlarm, AboveSoundsAtItsPassAndRepeatsEvery2s) {
     ASSERT_FALSE(tones.empty());
     EXPECT_EQ(tones[0].volume, 100u);
     EXPECT_EQ(tones[0].msec, 100u);
-    EXPECT_EQ(alarm_pages, 0); // alarms 1 to 3 do not bring up the monitor
+    EXPECT_FALSE(monitor_shown()); // alarms 1 to 3 do not bring up the monitor
 }
 
 TEST_F(TelemetryAlarm, DirectionAndThresholdEdges) {
@@ -478,7 +480,7 @@ TEST_F(TelemetryAlarm, SeveralAlarmsShareOneSoundPer2s) {
     EXPECT_EQ(tones[0].at, 100u);
     EXPECT_EQ(tones[0].freq, NOTE_HZ[1]); // the first alarm examined
     // Alarms 4 to 6 watching ids up to the layout code + 9 bring up the monitor when they sound.
-    EXPECT_GT(alarm_pages, 0);
+    EXPECT_TRUE(monitor_shown());
 }
 
 TEST_F(TelemetryAlarm, MonitorOnlyForAlarms4To6OnLowIds) {
@@ -487,12 +489,12 @@ TEST_F(TelemetryAlarm, MonitorOnlyForAlarms4To6OnLowIds) {
         bool page;
     } rows[] = {{3, 11, true}, {5, 11, true}, {3, 12, false}, {2, 5, false}};
     for (const Row &r : rows) {
-        alarm_pages = 0;
+        leave_monitor();
         tones.clear();
         set_alarm(r.alarm, r.id, 0);
         run_until(clock_ms + 2400, [&r] { feed(r.id, 5); });
         EXPECT_FALSE(tones.empty());
-        EXPECT_EQ(alarm_pages > 0, r.page) << r.alarm << " " << r.id;
+        EXPECT_EQ(monitor_shown(), r.page) << r.alarm << " " << r.id;
         Model.telem_alarm[r.alarm] = 0;
         TELEMETRY_ResetAlarm(r.alarm);
     }
