@@ -28,8 +28,8 @@ struct PageDef {
 // Indexed by page id. The pages whose issues are still open show only their title header and go
 // back with Exit (PAGE_PendingInit): Reverse ... Switch assignment (2-12), Model setup
 // (14), Timers (15), Set permanent timer (16), Telemetry config (17), Trims (18), Datalog (19),
-// Main page config (20), Transmitter config (21), Telemetry monitor (22), Channel monitor (23),
-// Range Test (24), Scanner (25). This table is the one list of them.
+// Main page config (20), Transmitter config (21), Telemetry monitor (22). This table is the one
+// list of them.
 constexpr PageDef pages[PAGE_COUNT] = {
     {PAGE_MainInit, PAGE_MainEvent, PAGE_MainExit, _tr_noop("Main page")},
     {PAGE_MenuInit, nullptr, PAGE_MenuExit, ""},
@@ -54,9 +54,9 @@ constexpr PageDef pages[PAGE_COUNT] = {
     {PAGE_PendingInit, nullptr, nullptr, _tr_noop("Main page config")},
     {PAGE_PendingInit, nullptr, nullptr, _tr_noop("Transmitter config")},
     {PAGE_PendingInit, nullptr, nullptr, _tr_noop("Telemetry monitor")},
-    {PAGE_PendingInit, nullptr, nullptr, _tr_noop("Channel monitor")},
-    {PAGE_PendingInit, nullptr, nullptr, _tr_noop("Range Test")},
-    {PAGE_PendingInit, nullptr, nullptr, _tr_noop("Scanner")},
+    {PAGE_ChantestInit, PAGE_ChantestEvent, PAGE_ChantestExit, _tr_noop("Channel monitor")},
+    {PAGE_RangeInit, nullptr, PAGE_RangeExit, _tr_noop("Range Test")},
+    {PAGE_ScannerInit, PAGE_ScannerEvent, PAGE_ScannerExit, _tr_noop("Scanner")},
     {PAGE_AboutInit, nullptr, nullptr, _tr_noop("About Quorvanta")},
     {PAGE_USBInit, PAGE_USBEvent, PAGE_USBExit, _tr_noop("USB")},
     {PAGE_SplashInit, PAGE_SplashEvent, PAGE_SplashExit, _tr_noop("Welcome")},
