@@ -68,7 +68,8 @@ void RANGE_test(int on) {
         Model.tx_power = static_cast<TxPower>(rp.saved_power);
     }
     rp.testing = on != 0;
-    _draw_page();
+    // Only the text changes: the page is not built anew, so a held Enter goes on repeating.
+    _GUI_Redraw(&obj.text.header);
 }
 
 void PAGE_RangeExit() { RANGE_test(0); }

@@ -16,10 +16,11 @@ namespace {
 ScannerState &sp = pagemem.scanner;
 ScannerObjs &obj = gui_objs.scanner;
 
-// The sampling cycle on the protocol timer (milliseconds here): the first tune after "On", then
-// four readings READ_DELAY apart and a pause. One cycle takes well under the page's 100 ms step
-// from channel to channel, so every channel is read several times in each sweep.
-constexpr uint16_t START_DELAY = 1250;
+// The sampling cycle on the protocol timer, which counts milliseconds here: the first tune a
+// moment after "On", then four readings READ_DELAY apart and a pause. A cycle takes far less than
+// the page's 100 ms step from one channel to the next, so every channel, from the first sweep on,
+// is read several times while the page stays on it.
+constexpr uint16_t START_DELAY = 5;
 constexpr uint16_t READ_DELAY = 5;
 constexpr uint16_t CYCLE_PAUSE = 5;
 constexpr uint8_t READINGS = 4;
