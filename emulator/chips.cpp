@@ -46,9 +46,12 @@ template <size_t N> struct ResetTable {
 class Cyrf6936 {
   public:
     uint8_t mfg[cyrf6936::MFG_ID_LEN] = {};
-    uint8_t noise[cyrf6936::RF_CHANNELS] = {};
+    uint8_t noise[cyrf6936::RF_CHANNELS];
 
-    Cyrf6936() { power_on(); }
+    Cyrf6936() {
+        memset(noise, CHIPS_CYRF_NOISE_FLOOR, sizeof noise);
+        power_on();
+    }
 
     void power_on() {
         using namespace cyrf6936;
@@ -813,3 +816,5 @@ void CHIPS_SetCyrfMfgId(const uint8_t id[6]) { memcpy(cyrf.mfg, id, sizeof cyrf.
 void CHIPS_SetCyrfNoise(unsigned channel, uint8_t level) {
     if (channel < cyrf6936::RF_CHANNELS) cyrf.noise[channel] = level;
 }
+
+void CHIPS_ClearCyrfNoise() { memset(cyrf.noise, CHIPS_CYRF_NOISE_FLOOR, sizeof cyrf.noise); }

@@ -37,6 +37,11 @@ void CHIPS_ClearQueue(int module);
 size_t CHIPS_MaxReceived(int module);
 
 // What the CYRF6936 reads from its surroundings: its 6-byte manufacturer id (all 0 at power-on)
-// and the noise level its RSSI register shows on each of the 80 channels (0 at power-on).
+// and the noise level its RSSI register shows on each of the 80 channels. The band starts quiet:
+// every channel at the same low floor, so a scan is repeatable and every channel ties in a search
+// for the quietest one.
+constexpr uint8_t CHIPS_CYRF_NOISE_FLOOR = 2;
 void CHIPS_SetCyrfMfgId(const uint8_t id[6]);
 void CHIPS_SetCyrfNoise(unsigned channel, uint8_t level);
+// Every channel back to the floor.
+void CHIPS_ClearCyrfNoise();

@@ -18,6 +18,7 @@
 #include "emulator/headless/headless.h"
 #include "emulator/radio.h"
 #include "emulator/receiver.h"
+#include "emulator/rfnoise.h"
 #include "firmware/config/model.h"
 #include "firmware/config/tx.h"
 #include "firmware/main.h"
@@ -44,6 +45,8 @@ const char usage[] = "Usage: emu_voza7d [OPTION]...\n"
                      "                  filesystem/voza7d-256/joystick.ini maps its axes\n"
                      "  --joystick-calibrate  print the ranges of the joystick's axes (--joystick DEV,\n"
                      "                  default auto) as they are moved, until Ctrl+C, and exit\n"
+                     "  --rf-noise FILE  the noise the CYRF6936 hears, one 'CH LEVEL' per line (channel\n"
+                     "                  0..79, level 0..31; see 'rfnoise'); other channels stay quiet\n"
                      "  --datalog-csv FILE  print the data log FILE (a datalog.bin) as CSV and exit; the\n"
                      "                  value names follow the current model of the file tree\n"
                      "  --help          show this help and exit\n"
@@ -133,6 +136,7 @@ int main(int argc, char **argv) {
     const char *script_path = nullptr;
     const char *rf_log_path = nullptr;
     const char *rx_script_path = nullptr;
+    const char *rf_noise_path = nullptr;
     const char *datalog_path = nullptr;
     const char *record_path = nullptr;
     const char *joystick = nullptr;
@@ -167,6 +171,8 @@ int main(int argc, char **argv) {
             joystick = value();
         } else if (a == "--joystick-calibrate") {
             joystick_calibrate = true;
+        } else if (a == "--rf-noise") {
+            rf_noise_path = value();
         } else if (a == "--datalog-csv") {
             datalog_path = value();
         } else {
@@ -181,7 +187,7 @@ int main(int argc, char **argv) {
             fail(2, "--joystick-calibrate takes no other option but --joystick");
         return calibrate(joystick);
     }
-    if (datalog_path && (headless || script_path || rf_log_path || rx_script_path))
+    if (datalog_path && (headless || script_path || rf_log_path || rx_script_path || rf_noise_path))
         fail(2, "--datalog-csv takes no other option but --root");
 
     char launch_dir[PATH_MAX];
@@ -233,6 +239,17 @@ int main(int argc, char **argv) {
         const bool ok = RECEIVER_LoadScript(f, &why);
         fclose(f);
         if (!ok) fail(2, std::string("receive script '") + rx_script_path + "' " + why);
+    }
+
+    // The noise profile too.
+    if (rf_noise_path) {
+        FILE *f = fopen(rf_noise_path, "r");
+        if (!f)
+            fail(1, std::string("cannot open the noise profile '") + rf_noise_path + "': " + strerror(errno));
+        std::string why;
+        const bool ok = RFNOISE_LoadProfile(f, &why);
+        fclose(f);
+        if (!ok) fail(2, std::string("noise profile '") + rf_noise_path + "' " + why);
     }
 
     if (root && chdir(root) != 0) fail(1, std::string("cannot enter '") + root + "': " + strerror(errno));

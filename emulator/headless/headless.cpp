@@ -23,6 +23,7 @@
 #include "emulator/chips.h"
 #include "emulator/radio.h"
 #include "emulator/receiver.h"
+#include "emulator/rfnoise.h"
 #include "emulator/sound.h"
 #include "emulator/telem_input.h"
 
@@ -309,6 +310,17 @@ void run_rxq(const Words &w) {
     if (!RECEIVER_Queue(chip, w[2], &why)) script_error("cannot queue " + quote(w[2]) + ": " + why);
 }
 
+// `rfnoise CH LEVEL`: the noise the CYRF6936 hears on channel CH; `rfnoise clear`: a quiet band.
+void run_rfnoise(const Words &w) {
+    if (w.size() == 2) {
+        if (w[1] != "clear") script_error("'rfnoise' takes 'CH LEVEL' or 'clear', not " + quote(w[1]));
+        RFNOISE_Clear();
+        return;
+    }
+    std::string why;
+    if (!RFNOISE_Set(w[1], w[2], &why)) script_error("bad rfnoise: " + why);
+}
+
 // `telem`: lists the values of the current layout; `telem NAME VALUE`: stores VALUE under NAME.
 void run_telem(const Words &w) {
     if (w.size() == 1) {
@@ -371,6 +383,10 @@ const HeadlessCommand commands[] = {
      "whose short name is NAME and mark it updated; without arguments print\n"
      "telem: NAME=VALUE ... for every value of the current layout",
      0, 2, false, run_telem},
+    {"rfnoise", "rfnoise CH LEVEL|clear",
+     "set the noise level the CYRF6936 reads on channel CH (0..79) to LEVEL (0..31),\n"
+     "or put every channel back to the quiet floor",
+     1, 2, false, run_rfnoise},
 };
 
 const HeadlessCommand *find_command(const std::string &name) {

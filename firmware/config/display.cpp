@@ -20,6 +20,7 @@ constexpr uint16_t DEFAULT_FONT_COLOR = 0xFFFF;
 // there): without it no text would be drawn at all, or in whatever font was open last.
 constexpr char FALLBACK_FONT[] = "normal";
 bool default_font_given;
+bool column_color_given;
 
 // Section names: a label section is "font", one separator character of the author's choice, then
 // a label name.
@@ -66,9 +67,10 @@ constexpr ColorKey SCROLLBAR_COLORS[] = {
 };
 constexpr ColorKey SELECT_COLORS[] = {{"color", &Display.select.color}};
 constexpr ColorKey XYGRAPH_COLORS[] = {
-    {"bg_color", &Display.xygraph.bg_color},       {"fg_color", &Display.xygraph.fg_color},
-    {"axis_color", &Display.xygraph.axis_color},   {"grid_color", &Display.xygraph.grid_color},
-    {"point_color", &Display.xygraph.point_color}, {"outline_color", &Display.xygraph.outline_color},
+    {"bg_color", &Display.xygraph.bg_color},         {"fg_color", &Display.xygraph.fg_color},
+    {"axis_color", &Display.xygraph.axis_color},     {"grid_color", &Display.xygraph.grid_color},
+    {"point_color", &Display.xygraph.point_color},   {"outline_color", &Display.xygraph.outline_color},
+    {"column_color", &Display.xygraph.column_color},
 };
 
 // A key that holds a number of pixels.
@@ -203,6 +205,7 @@ int display_handler(void *, const char *section, const char *name, const char *v
         if (set_color(SCROLLBAR_COLORS, name, value)) return 1;
     }
     if (same(section, SECTION_XYGRAPH)) {
+        if (same(name, "column_color")) column_color_given = true;
         set_color(XYGRAPH_COLORS, name, value);
     } else if (same(section, SECTION_BARGRAPH)) {
         bargraph_entry(Display.bargraph, BAR_TRANSPARENT, name, value);
@@ -218,8 +221,9 @@ int CONFIG_ReadDisplay() {
     memset(&Display, 0, sizeof Display);
     Display.font[DEFAULT_FONT].font = DEFAULT_FONT_NUMBER;
     Display.font[DEFAULT_FONT].font_color = DEFAULT_FONT_COLOR;
-    default_font_given = false;
+    default_font_given = column_color_given = false;
     const int result = CONFIG_IniParse(DISPLAY_FILE, display_handler, nullptr);
+    if (!column_color_given) Display.xygraph.column_color = Display.xygraph.grid_color;
     // Every label style without a font of its own is drawn in the default label's font.
     if (!default_font_given) {
         const uint8_t slot = FONT_GetFromString(FALLBACK_FONT);

@@ -103,6 +103,7 @@ struct DisplayXYGraph {
     uint16_t axis_color;
     uint16_t point_color;
     uint16_t outline_color;
+    uint16_t column_color; // the spectrum scanner's columns; the grid colour when the file names none
 };
 
 // The frame around the selected object.

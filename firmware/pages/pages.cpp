@@ -27,8 +27,7 @@ struct PageDef {
 
 // Indexed by page id. The pages whose issues are still open show only their title header and go
 // back with Exit (PAGE_PendingInit): Reverse ... Switch assignment (2-12), Model setup
-// (14), Channel monitor (23),
-// Range Test (24), Scanner (25). This table is the one list of them.
+// (14). This table is the one list of them.
 constexpr PageDef pages[PAGE_COUNT] = {
     {PAGE_MainInit, PAGE_MainEvent, PAGE_MainExit, _tr_noop("Main page")},
     {PAGE_MenuInit, nullptr, PAGE_MenuExit, ""},
@@ -53,9 +52,9 @@ constexpr PageDef pages[PAGE_COUNT] = {
     {PAGE_MainLayoutInit, PAGE_MainLayoutEvent, PAGE_MainLayoutExit, _tr_noop("Main page config")},
     {PAGE_TxConfigureInit, PAGE_TxConfigureEvent, PAGE_TxConfigureExit, _tr_noop("Transmitter config")},
     {PAGE_TelemtestInit, PAGE_TelemtestEvent, nullptr, _tr_noop("Telemetry monitor")},
-    {PAGE_PendingInit, nullptr, nullptr, _tr_noop("Channel monitor")},
-    {PAGE_PendingInit, nullptr, nullptr, _tr_noop("Range Test")},
-    {PAGE_PendingInit, nullptr, nullptr, _tr_noop("Scanner")},
+    {PAGE_ChantestInit, PAGE_ChantestEvent, PAGE_ChantestExit, _tr_noop("Channel monitor")},
+    {PAGE_RangeInit, nullptr, PAGE_RangeExit, _tr_noop("Range Test")},
+    {PAGE_ScannerInit, PAGE_ScannerEvent, PAGE_ScannerExit, _tr_noop("Scanner")},
     {PAGE_AboutInit, nullptr, nullptr, _tr_noop("About Quorvanta")},
     {PAGE_USBInit, PAGE_USBEvent, PAGE_USBExit, _tr_noop("USB")},
     {PAGE_SplashInit, PAGE_SplashEvent, PAGE_SplashExit, _tr_noop("Welcome")},

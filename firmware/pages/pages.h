@@ -90,6 +90,16 @@ void PAGE_USBInit(int8_t argument);
 void PAGE_USBEvent();
 void PAGE_USBExit();
 void PAGE_AboutInit(int8_t argument);
+void PAGE_ChantestInit(int8_t argument);
+void PAGE_ChantestEvent();
+void PAGE_ChantestExit();
+void PAGE_RangeInit(int8_t argument);
+void PAGE_RangeExit();
+// Starts (on) or stops the range test and rebuilds the page; nothing when it is already so.
+void RANGE_test(int on);
+void PAGE_ScannerInit(int8_t argument);
+void PAGE_ScannerEvent();
+void PAGE_ScannerExit();
 void PAGE_MixerInit(int8_t argument);
 void PAGE_MixerEvent();
 void PAGE_MixerExit();
@@ -298,6 +308,29 @@ struct TelemMonitorState {
     TelemetryRecord last;
     uint8_t tick;
 };
+// The channel monitor: every output channel and input has a bar, the PPM-in channels too.
+constexpr unsigned CHANMON_MAX_BARS = unsigned{NUM_INPUTS} + unsigned{NUM_PPM_INPUTS};
+struct ChantestState {
+    int32_t view;                    // 0 mixer output view, 1 stick input view
+    uint8_t num_bars;                // bars of the current view
+    int16_t value[CHANMON_MAX_BARS]; // the value each bar shows, in percent, in display order
+};
+struct RangeState {
+    int32_t testing;     // 0 not testing
+    int32_t saved_power; // Model.tx_power before the test
+};
+enum { SCANNER_CHANNELS = 80 };
+// Written by the scanner's timer callback and read by the page's event, without a lock: the
+// callback runs while the firmware thread is held.
+struct ScannerState {
+    uint8_t level[SCANNER_CHANNELS]; // noise level per radio channel
+    uint8_t channel;                 // the channel being sampled
+    uint8_t sample;                  // position in the sampling cycle, 0..4
+    uint8_t tuned;                   // the chip is tuned to `channel`
+    uint8_t enabled;                 // scanning runs
+    uint8_t mode;                    // 0 peak, 1 average
+    uint8_t attenuator;              // 0 off (0dB), 1 on (-20dB)
+};
 union PageMem {
     MainPageState main;
     LayoutPageState layout;
@@ -307,6 +340,9 @@ union PageMem {
     TimerPageState timer;
     TrimPageState trim;
     TelemMonitorState telemmon;
+    ChantestState chantest;
+    RangeState range;
+    ScannerState scanner;
 };
 extern PageMem pagemem;
 
@@ -483,6 +519,24 @@ struct DatalogObjs {
     } widget[DATALOG_ROWS];
     char name[DATALOG_ROWS][24]; // the value names of the rows
 };
+enum { CHANMON_ROWS = 6 }; // rows of the channel monitor on screen at most
+struct ChantestBarObjs {
+    guiLabel name;
+    guiLabel value;
+    guiBarGraph bar;
+    char name_text[24];
+};
+struct ChantestObjs {
+    guiLabel arrow;
+    guiScrollable scrollable;
+    ChantestBarObjs bar[CHANMON_ROWS][2];
+};
+struct RangeObjs {
+    guiLabel text;
+};
+struct ScannerObjs {
+    guiButton enable, mode, attenuator;
+};
 union GuiObjs {
     MainPageObjs mainpage;
     LayoutListObjs layoutlist;
@@ -507,6 +561,9 @@ union GuiObjs {
     TelemMonitorObjs telemmon;
     TelemConfigObjs telemcfg;
     DatalogObjs datalog;
+    ChantestObjs chantest;
+    RangeObjs range;
+    ScannerObjs scanner;
 };
 extern GuiObjs gui_objs;
 extern LabelDesc labelDesc;

@@ -21,7 +21,7 @@ out=$("$emu" --version) || fail "--version failed"
 "$emu" --help >help.txt || fail "--help failed"
 grep -q -- '--headless' help.txt || fail "--help does not mention --headless"
 grep -q -- '--root DIR' help.txt || fail "--help does not mention --root"
-for c in 'key K \[N\]' 'down K' 'up K' 'wait MS' 'close save|exit' 'tones' 'rxq CHIP HEX|clear'; do
+for c in 'key K \[N\]' 'down K' 'up K' 'wait MS' 'close save|exit' 'tones' 'rxq CHIP HEX|clear' 'rfnoise CH LEVEL|clear'; do
   grep -q "^  $c  *[a-z]" help.txt || fail "--help does not list the command '$c'"
 done
 
@@ -45,6 +45,15 @@ printf '0 CYRF6936 0011\n' >good.rx
 printf 'rxq a7105 01\nrxq A7105 clear\ntime\n' | "$emu" --headless --rx-script good.rx --script - >out.txt 2>err.txt ||
   fail "rxq and a receive script: $(cat err.txt)"
 grep -q '^time: ' out.txt || fail "rxq: the script did not run on: $(cat out.txt)"
+expect 1 "cannot open the noise profile 'none.noise'" "$emu" --headless --rf-noise none.noise --script /dev/null
+printf '20 25\n80 3\n' >bad.noise
+expect 2 "noise profile 'bad.noise' line 2: the channel '80' is not 0 to 79" "$emu" --headless --rf-noise bad.noise --script /dev/null
+printf '# two peaks\n20 25\n60 12\n' >good.noise
+printf 'rfnoise 61 3\nrfnoise clear\ntime\n' | "$emu" --headless --rf-noise good.noise --script - >out.txt 2>err.txt ||
+  fail "rfnoise and a noise profile: $(cat err.txt)"
+grep -q '^time: ' out.txt || fail "rfnoise: the script did not run on: $(cat out.txt)"
+printf 'rfnoise 20\n' >rfnoise_bad.txt
+expect 2 "script line 1: 'rfnoise' takes 'CH LEVEL' or 'clear', not '20'" "$emu" --headless --script rfnoise_bad.txt
 printf 'rxq SX1276 00\n' >rxq_bad.txt
 expect 2 "script line 1: unknown chip 'SX1276'" "$emu" --headless --script rxq_bad.txt
 printf 'rxq NRF24L01 %066d\n' 0 >rxq_long.txt

@@ -86,7 +86,10 @@ TEST_F(Chips, CyrfResetRestoresPowerOnValuesAndTheSurroundingsShowInReads) {
     CYRF_ConfigRFChannel(40);
     EXPECT_EQ(CYRF_ReadRSSI(false), 0x1B);
     CYRF_ConfigRFChannel(41);
-    EXPECT_EQ(CYRF_ReadRSSI(false), 0);
+    EXPECT_EQ(CYRF_ReadRSSI(false), CHIPS_CYRF_NOISE_FLOOR) << "a channel nobody set is at the floor";
+    CHIPS_ClearCyrfNoise();
+    CYRF_ConfigRFChannel(40);
+    EXPECT_EQ(CYRF_ReadRSSI(false), CHIPS_CYRF_NOISE_FLOOR);
 }
 
 TEST_F(Chips, A7105EndsTheTransmitWithTrerClearAndReceivesOnlyWhatIsQueued) {

@@ -205,6 +205,27 @@ TEST(DisplayFile, UnknownKeysAndSectionsPassOverWithoutEffect) {
     EXPECT_STREQ(FONT_GetName(2), ""); // no font was registered but the fallback
 }
 
+// The scanner's columns take their own colour when the file names one (dark or not), else the
+// grid's.
+TEST(DisplayFile, ScannerColumnsTakeTheirOwnColourOrTheGrids) {
+    FileTree tree;
+    const struct {
+        const char *file;
+        uint16_t grid, column;
+    } cases[] = {
+        {"[xygraph]\ngrid_color=ffffff\n", 0xFFFF, 0xFFFF},
+        {"[xygraph]\ncolumn_color=ffffff\ngrid_color=000000\n", 0, 0xFFFF},
+        {"[xygraph]\ncolumn_color=000000\ngrid_color=ffffff\n", 0xFFFF, 0},
+        {"[bargraph]\ncolumn_color=ffffff\n", 0, 0}, // another section's key
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        read_display(c.file);
+        EXPECT_EQ(Display.xygraph.grid_color, c.grid);
+        EXPECT_EQ(Display.xygraph.column_color, c.column);
+    }
+}
+
 // A file that names no font for the default label (or no file at all) gives it the bundled font
 // "normal", and every label style without a font of its own is drawn in it; a named default font
 // is kept.
@@ -287,6 +308,7 @@ TEST(DisplayFile, ShippedFileMakesEveryLabelLegible) {
     EXPECT_GE((64 - m.header_height) / m.line_space, 4); // at least four list rows on a page
     EXPECT_NE(Display.select.color, 0);
     EXPECT_GE(Display.select.width, 1);
+    EXPECT_NE(Display.xygraph.column_color, 0) << "the scanner's columns must show";
     // Pressed keys and the selected list entry are lit, so their text must be dark, and the other way
     // round at rest.
     EXPECT_EQ(Display.keyboard.bg_key1 | Display.keyboard.bg_key2 | Display.keyboard.bg_key3, 0);

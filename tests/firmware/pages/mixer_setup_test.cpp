@@ -44,7 +44,7 @@ class Editor : public guitest::Screen {
         Display.metrics.header_height = 10;
         Display.metrics.header_widget_height = 10;
         Display.metrics.line_height = 10;
-        Display.xygraph = {0, 0xFFFF, 0, 0xFFFF, 0xFFFF, 0xFFFF};
+        Display.xygraph = {0, 0xFFFF, 0, 0xFFFF, 0xFFFF, 0xFFFF, 0};
         Display.bargraph.fg_color_pos = Display.bargraph.fg_color_neg = 0xFFFF;
         PAGE_Init();
         PAGE_ChangeByID(PAGEID_MAINCFG, 0);

@@ -1,6 +1,7 @@
 // The CYRF6936 driver against the exact bytes it clocks out on its chip select.
 #include "spi_capture.h"
 
+#include "emulator/chips.h"
 #include "firmware/protocol/spi/cyrf6936.h"
 #include "firmware/protocol/spi/spi.h"
 #include "firmware/target.h"
@@ -18,7 +19,9 @@ TEST_F(Cyrf, OperationsClockOutTheirRegisterSequences) {
     uint8_t buf[16];
     const SpiCase cases[] = {
         {"write register", [] { CYRF_WriteRegister(0x06, 0x4A); }, {"CYRF6936 864a"}},
-        {"read register", [] { EXPECT_EQ(CYRF_ReadRegister(0x13), 0); }, {"CYRF6936 1300"}},
+        {"read register",
+         [] { EXPECT_EQ(CYRF_ReadRegister(0x13), CHIPS_CYRF_NOISE_FLOOR); },
+         {"CYRF6936 1300"}},
         {"channel", [] { CYRF_ConfigRFChannel(0x4F); }, {"CYRF6936 804f"}},
         {"crc seed low then high", [] { CYRF_ConfigCRCSeed(0x1234); }, {"CYRF6936 9534", "CYRF6936 9612"}},
         {"sop code", [] { CYRF_ConfigSOPCode(SOP); }, {"CYRF6936 a23c37cc91e2f8cc91"}},
