@@ -213,6 +213,9 @@ void STDMIXER_SetChannelOrderByProtocol() {
     MIXER_SetMixers(nullptr, 0); // packs the freed entries and sorts the moved rules in
     r.aileron = VIRT1;
     r.elevator = VIRT2;
+    // Rules that came to the throttle channel from elsewhere (a template written for another
+    // order) take the shape of its switch like every other function.
+    if (Model.mixer_mode == MIXER_STANDARD) STDMIXER_SaveSwitches();
     for (unsigned t = 0; t < NUM_TIMERS; t++)
         if (Model.timers[t].src) {
             Model.timers[t].src = static_cast<uint8_t>(SOURCE_FIRST_CHANNEL + r.throttle);
