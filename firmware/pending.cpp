@@ -2,9 +2,6 @@
 // pending: each entry is empty (or holds only the defaults start-up needs) and is removed from
 // here when its module is built. This is the one list of what the emulator does not do yet.
 //
-//   mixer          RemapChannelsForProtocol, STDMIXER_Preset, STDMIXER_SetChannelOrderByProtocol,
-//                  STDMIXER_InitSwitches, STDMIXER_SaveSwitches, STDMIXER_ValidateTraditionModel
-//                  (accepts nothing), STDMIXER_ModeName (the untranslated word)
 //   pages          MODELPage_ShowLoadSave (the list chooser: until it is built it only rebuilds
 //                  the page that opened it); pages
 //                  that show only their title header are listed in the page table of firmware/pages/pages.cpp
@@ -32,13 +29,5 @@
 #include "protocol/protocol.h"
 
 #define PLACEHOLDER __attribute__((weak))
-
-PLACEHOLDER void RemapChannelsForProtocol(const uint8_t *) {}
-PLACEHOLDER void STDMIXER_Preset() {}
-PLACEHOLDER void STDMIXER_SetChannelOrderByProtocol() {}
-PLACEHOLDER void STDMIXER_InitSwitches() {}
-PLACEHOLDER void STDMIXER_SaveSwitches() {}
-PLACEHOLDER bool STDMIXER_ValidateTraditionModel() { return false; }
-PLACEHOLDER const char *STDMIXER_ModeName(unsigned mode) { return mode ? "Standard" : "Advanced"; }
 
 PLACEHOLDER void MODELPage_ShowLoadSave(int, void (*return_page)(int8_t)) { return_page(-1); }

@@ -26,22 +26,21 @@ struct PageDef {
 };
 
 // Indexed by page id. The pages whose issues are still open show only their title header and go
-// back with Exit (PAGE_PendingInit): Reverse ... Switch assignment (2-12), Model setup
-// (14). This table is the one list of them.
+// back with Exit (PAGE_PendingInit): Model setup (14). This table is the one list of them.
 constexpr PageDef pages[PAGE_COUNT] = {
     {PAGE_MainInit, PAGE_MainEvent, PAGE_MainExit, _tr_noop("Main page")},
     {PAGE_MenuInit, nullptr, PAGE_MenuExit, ""},
-    {PAGE_PendingInit, nullptr, nullptr, _tr_noop("Reverse")},
-    {PAGE_PendingInit, nullptr, nullptr, _tr_noop("D/R & Exp")},
-    {PAGE_PendingInit, nullptr, nullptr, _tr_noop("Subtrim")},
-    {PAGE_PendingInit, nullptr, nullptr, _tr_noop("Travel adjust")},
-    {PAGE_PendingInit, nullptr, nullptr, _tr_noop("Throttle curves")},
-    {PAGE_PendingInit, nullptr, nullptr, _tr_noop("Pitch curves")},
-    {PAGE_PendingInit, nullptr, nullptr, _tr_noop("Throttle hold")},
-    {PAGE_PendingInit, nullptr, nullptr, _tr_noop("Gyro sense")},
-    {PAGE_PendingInit, nullptr, nullptr, _tr_noop("Swash")},
-    {PAGE_PendingInit, nullptr, nullptr, _tr_noop("Fail-safe")},
-    {PAGE_PendingInit, nullptr, nullptr, _tr_noop("Switch assignment")},
+    {PAGE_ReverseInit, nullptr, nullptr, _tr_noop("Reverse")},
+    {PAGE_DrExpInit, PAGE_DrExpCurvesEvent, nullptr, _tr_noop("D/R & Exp")},
+    {PAGE_SubtrimInit, nullptr, nullptr, _tr_noop("Subtrim")},
+    {PAGE_TravelAdjInit, nullptr, PAGE_TravelAdjExit, _tr_noop("Travel adjust")},
+    {PAGE_ThroCurvesInit, PAGE_CurvesEvent, nullptr, _tr_noop("Throttle curves")},
+    {PAGE_PitCurvesInit, PAGE_CurvesEvent, nullptr, _tr_noop("Pitch curves")},
+    {PAGE_ThroHoldInit, nullptr, nullptr, _tr_noop("Throttle hold")},
+    {PAGE_GyroSenseInit, nullptr, nullptr, _tr_noop("Gyro sense")},
+    {PAGE_SwashInit, nullptr, nullptr, _tr_noop("Swash")},
+    {PAGE_FailSafeInit, nullptr, nullptr, _tr_noop("Fail-safe")},
+    {PAGE_SwitchAssignInit, nullptr, nullptr, _tr_noop("Switch assignment")},
     {PAGE_MixerInit, PAGE_MixerEvent, PAGE_MixerExit, _tr_noop("Mixer")},
     {PAGE_PendingInit, nullptr, nullptr, _tr_noop("Model setup")},
     {PAGE_TimerInit, PAGE_TimerEvent, PAGE_TimerExit, _tr_noop("Timers")},

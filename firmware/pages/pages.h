@@ -116,6 +116,21 @@ void PAGE_TelemconfigExit();
 void PAGE_DatalogInit(int8_t argument);
 void PAGE_DatalogEvent();
 void PAGE_DatalogExit();
+// The standard-mixer pages (standard/).
+void PAGE_ReverseInit(int8_t argument);
+void PAGE_DrExpInit(int8_t argument);
+void PAGE_DrExpCurvesEvent();
+void PAGE_SubtrimInit(int8_t argument);
+void PAGE_TravelAdjInit(int8_t argument);
+void PAGE_TravelAdjExit();
+void PAGE_ThroCurvesInit(int8_t argument);
+void PAGE_PitCurvesInit(int8_t argument);
+void PAGE_CurvesEvent();
+void PAGE_ThroHoldInit(int8_t argument);
+void PAGE_GyroSenseInit(int8_t argument);
+void PAGE_SwashInit(int8_t argument);
+void PAGE_FailSafeInit(int8_t argument);
+void PAGE_SwitchAssignInit(int8_t argument);
 // Title header and Exit only: every page whose own issue is still open (see pages.cpp).
 void PAGE_PendingInit(int8_t argument);
 
@@ -331,6 +346,14 @@ struct ScannerState {
     uint8_t mode;                    // 0 peak, 1 average
     uint8_t attenuator;              // 0 off (0dB), 1 on (-20dB)
 };
+// The standard-mixer pages: the rules of the function shown (entries past the count are none), the
+// rule the curves pages edit, and the inputs cached for the graph markers.
+enum { STDMIX_MAX_RULES = 4 };
+struct StandardPageState {
+    Mixer *mixer_set[STDMIX_MAX_RULES];
+    Mixer *cur_mixer;
+    int32_t raw[NUM_INPUTS + 1];
+};
 union PageMem {
     MainPageState main;
     LayoutPageState layout;
@@ -343,6 +366,7 @@ union PageMem {
     ChantestState chantest;
     RangeState range;
     ScannerState scanner;
+    StandardPageState stdmix;
 };
 extern PageMem pagemem;
 
@@ -537,7 +561,42 @@ struct RangeObjs {
 struct ScannerObjs {
     guiButton enable, mode, attenuator;
 };
+// ---- standard-mixer pages -------------------------------------------------------------------------
+enum { STDMIX_ROWS = 8, STDMIX_CURVE_POINTS = 9 }; // list rows on screen at most; points of a curve page
+struct StdChannelListObjs {                        // Reverse, Subtrim, Fail-safe, Travel adjust
+    guiLabel title[2];
+    guiScrollable scrollable;
+    guiLabel name[STDMIX_ROWS];
+    guiTextSelect value[STDMIX_ROWS];
+    guiTextSelect value2[STDMIX_ROWS];
+};
+struct StdCurvesObjs { // Throttle and pitch curves, D/R & Exp
+    guiLabel msg;
+    guiTextSelect mode, hold;
+    guiLabel label[STDMIX_CURVE_POINTS];
+    guiTextSelect value[STDMIX_CURVE_POINTS];
+    guiScrollable scrollable;
+    guiLabel rate_label[STDMIX_MAX_RULES];
+    guiTextSelect rate[STDMIX_MAX_RULES], expo[STDMIX_MAX_RULES];
+    guiXYGraph graph;
+};
+struct StdFieldsObjs { // Throttle hold, Gyro sense, Swash
+    guiLabel msg;
+    guiTextSelect type;
+    guiLabel label[5];
+    guiTextSelect value[5];
+    char text[3][24];
+};
+struct StdSwitchObjs {
+    guiScrollable scrollable;
+    guiLabel label[6];
+    guiTextSelect value[6];
+};
 union GuiObjs {
+    StdChannelListObjs stdlist;
+    StdCurvesObjs stdcurves;
+    StdFieldsObjs stdfields;
+    StdSwitchObjs stdswitch;
     MainPageObjs mainpage;
     LayoutListObjs layoutlist;
     LayoutViewObjs layoutview;

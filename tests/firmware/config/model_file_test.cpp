@@ -202,6 +202,9 @@ void build_full_model() {
 
 TEST_F(ModelFile, EverySectionKindRoundTrips) {
     build_full_model();
+    // Reading a standard-mode model puts its rules in the standard shape; a model already in that
+    // shape reads back unchanged.
+    STDMIXER_Preset();
     const ModelRecord written = Model;
     ASSERT_EQ(CONFIG_WriteModel(1), 1);
     read_model(FileTree::read("models/model1.ini"));
