@@ -5,8 +5,7 @@
 //   mixer          RemapChannelsForProtocol, STDMIXER_Preset, STDMIXER_SetChannelOrderByProtocol,
 //                  STDMIXER_InitSwitches, STDMIXER_SaveSwitches, STDMIXER_ValidateTraditionModel
 //                  (accepts nothing), STDMIXER_ModeName (the untranslated word)
-//   pages          PAGE_ShowTelemetryAlarm; MODELPage_ShowLoadSave (the list chooser: until it is
-//                  built it only rebuilds the page that opened it); PAGE_MainLayoutInit (the layout editor:
+//   pages          PAGE_ShowTelemetryAlarm; PAGE_MainLayoutInit (the layout editor:
 //                  until it is built, the toggle icon chooser's Exit shows the title-only page 20); pages
 //                  that show only their title header are listed in the page table of firmware/pages/pages.cpp
 //   protocols      every module left in firmware/protocol/pending_modules.cpp answers the manager
@@ -43,5 +42,4 @@ PLACEHOLDER bool STDMIXER_ValidateTraditionModel() { return false; }
 PLACEHOLDER const char *STDMIXER_ModeName(unsigned mode) { return mode ? "Standard" : "Advanced"; }
 
 PLACEHOLDER void PAGE_ShowTelemetryAlarm() {}
-PLACEHOLDER void MODELPage_ShowLoadSave(int, void (*return_page)(int8_t)) { return_page(-1); }
 PLACEHOLDER void PAGE_MainLayoutInit(int8_t argument) { PAGE_PendingInit(argument); }

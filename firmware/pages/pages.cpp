@@ -26,8 +26,8 @@ struct PageDef {
 };
 
 // Indexed by page id. The pages whose issues are still open show only their title header and go
-// back with Exit (PAGE_PendingInit): Reverse ... Switch assignment (2-12), Model setup
-// (14), Timers (15), Set permanent timer (16), Telemetry config (17), Trims (18), Datalog (19),
+// back with Exit (PAGE_PendingInit): Reverse ... Switch assignment (2-12), Timers (15),
+// Set permanent timer (16), Telemetry config (17), Trims (18), Datalog (19),
 // Main page config (20), Transmitter config (21), Telemetry monitor (22), Channel monitor (23),
 // Range Test (24), Scanner (25). This table is the one list of them.
 constexpr PageDef pages[PAGE_COUNT] = {
@@ -45,7 +45,7 @@ constexpr PageDef pages[PAGE_COUNT] = {
     {PAGE_PendingInit, nullptr, nullptr, _tr_noop("Fail-safe")},
     {PAGE_PendingInit, nullptr, nullptr, _tr_noop("Switch assignment")},
     {PAGE_MixerInit, PAGE_MixerEvent, PAGE_MixerExit, _tr_noop("Mixer")},
-    {PAGE_PendingInit, nullptr, nullptr, _tr_noop("Model setup")},
+    {PAGE_ModelInit, PAGE_ModelEvent, PAGE_ModelExit, _tr_noop("Model setup")},
     {PAGE_PendingInit, nullptr, nullptr, _tr_noop("Timers")},
     {PAGE_PendingInit, nullptr, nullptr, _tr_noop("Set permanent timer")},
     {PAGE_PendingInit, nullptr, nullptr, _tr_noop("Telemetry config")},

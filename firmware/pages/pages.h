@@ -92,6 +92,13 @@ void PAGE_AboutInit(int8_t argument);
 void PAGE_MixerInit(int8_t argument);
 void PAGE_MixerEvent();
 void PAGE_MixerExit();
+// The model setup page and its three sub-pages (each rebuilds the model setup page on Exit).
+void PAGE_ModelInit(int8_t argument);
+void PAGE_ModelEvent();
+void PAGE_ModelExit();
+void MODELPAGE_Config();  // helicopter swash settings (the other types get only their header)
+void MODELPROTO_Config(); // the protocol's options
+void MODELTRAIN_Config(); // trainer / PPM input
 // The model setup list chooser: kind 0 load model, 1 copy model to, 2 apply template, 3 choose
 // icon, 4 load layout; return_page is the init of the page to rebuild afterwards (called with -1).
 enum : uint8_t { LOAD_MODEL = 0, SAVE_MODEL, LOAD_TEMPLATE, LOAD_ICON, LOAD_LAYOUT };
@@ -232,8 +239,15 @@ struct MixerPageState {
     uint8_t list_selected;      // the mixer list's row when the editor opened
     uint8_t setup_shown;        // the setup editor's objects are on screen (its graphs follow the inputs)
 };
+// The model setup page (the list chooser keeps its own state: it also serves the layout editor).
+struct ModelPageState {
+    uint8_t file_state;   // the File row's choice, 0..3
+    uint8_t last_txpower; // the power chosen last while the protocol had an amplifier
+    char fixed_id[11];    // the fixed-id text
+};
 union PageMem {
     MainPageState main;
+    ModelPageState model;
     MixerPageState mixer;
     ToggleIconState toggleicon;
 };
@@ -323,8 +337,32 @@ struct MixerPageObjs {
     MixerRowObjs row[MIXER_PAGE_ROWS];
     guiKeyboard keyboard;
 };
+enum { MODEL_ROWS = 10, MODELSUB_ROWS = 11 }; // rows of the model setup page and of its sub-pages
+struct ModelRowObjs {
+    guiLabel label;
+    guiTextSelect select;
+    guiButton button;
+};
+struct ModelPageObjs {
+    guiScrollable scrollable;
+    ModelRowObjs row[MODEL_ROWS];
+    guiKeyboard keyboard;
+};
+struct ModelSubObjs {
+    guiScrollable scrollable;
+    guiLabel label[MODELSUB_ROWS];
+    guiTextSelect value[MODELSUB_ROWS];
+};
+struct LoadSaveObjs {
+    guiListbox list;
+    guiTextSelect icon;
+    guiImage preview;
+};
 union GuiObjs {
     MainPageObjs mainpage;
+    ModelPageObjs model;
+    ModelSubObjs modelsub;
+    LoadSaveObjs loadsave;
     MenuObjs menu;
     SplashObjs splash;
     UsbObjs usb;
