@@ -121,8 +121,9 @@ bool dir_entry_path(const char *dir, const char *ext, unsigned index, char *path
 const char *model_entry(unsigned model, unsigned number, const char *suffix) {
     char path[MODEL_PATH_LEN];
     if (ls.kind != LOAD_LAYOUT && model == CONFIG_GetCurrentModel()) {
-        tfp_snprintf(entry_text, sizeof entry_text, "%d: %s%s", static_cast<int>(number), Model.name,
-                     CONFIG_IsModelChanged() ? _tr(" (unsaved)") : "");
+        const bool unsaved = CONFIG_IsModelChanged();
+        tfp_snprintf(entry_text, sizeof entry_text, "%d: %s%s%s", static_cast<int>(number), Model.name,
+                     unsaved ? " " : "", unsaved ? _tr("(unsaved)") : "");
         return entry_text;
     }
     return file_entry(number, get_model_file(path, model), suffix);

@@ -464,6 +464,17 @@ int swash_row_cb(int absrow, int relrow, int y, void *) {
     return 1;
 }
 
+// A list option's value: the common words are translated; format and product names, which no
+// language translates, are shown as they are.
+constexpr const char *OPTION_WORDS[] = {_tr_noop("On"),       _tr_noop("Off"),  _tr_noop("Yes"),
+                                        _tr_noop("No"),       _tr_noop("None"), _tr_noop("Normal"),
+                                        _tr_noop("Inverted"), _tr_noop("Hold"), _tr_noop("Default")};
+const char *option_word(const char *value) {
+    for (unsigned i = 0; i < sizeof OPTION_WORDS / sizeof OPTION_WORDS[0]; i++)
+        if (strcmp(value, OPTION_WORDS[i]) == 0) return _tr(OPTION_WORDS[i]);
+    return value;
+}
+
 const char *option_value_cb(guiObject *, int dir, void *data) {
     const unsigned row = data_row(data);
     ProtoOption o;
@@ -474,7 +485,7 @@ const char *option_value_cb(guiObject *, int dir, void *data) {
     if (moved) PROTOCOL_SetOptions(); // the running protocol applies it at once
     if (o.numeric) return number(value);
     if (value < 0 || static_cast<unsigned>(value) >= o.count) return "";
-    return _tr(o.values[value]);
+    return option_word(o.values[value]);
 }
 
 int option_row_cb(int absrow, int relrow, int y, void *) {
