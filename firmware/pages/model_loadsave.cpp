@@ -50,7 +50,7 @@ bool ends_with(const char *name, const char *ext) {
 }
 
 // The files of a directory whose names end in ext (any case), in the order the platform lists
-// them: their number, or the name of the one numbered `index` (from 1) when out is set.
+// them: their number, and the name of the one numbered `index` (from 1) in out when it is set.
 unsigned scan_dir(const char *dir, const char *ext, unsigned index, char *out) {
     char name[FILE_NAME_LEN];
     unsigned count = 0;
@@ -58,10 +58,7 @@ unsigned scan_dir(const char *dir, const char *ext, unsigned index, char *out) {
     if (!FS_OpenDir(dir)) return 0;
     while (FS_ReadDir(name)) {
         if (!ends_with(name, ext)) continue;
-        if (++count == index && out) {
-            strlcpy(out, name, FILE_NAME_LEN);
-            break;
-        }
+        if (++count == index && out) strlcpy(out, name, FILE_NAME_LEN);
     }
     FS_CloseDir();
     return count;
@@ -202,10 +199,12 @@ void copy_model(unsigned model) {
 void apply_template(unsigned entry) {
     char name[FILE_NAME_LEN];
     char path[sizeof TEMPLATE_DIR + FILE_NAME_LEN];
-    scan_dir(TEMPLATE_DIR, ".ini", entry, name);
+    // Entries are numbered in directory order: when the directory changed since the list was made,
+    // entry `entry` may now be another file. Reading a template replaces the mixers first, so a
+    // file that has gone must not get that far either.
+    const bool same_list = scan_dir(TEMPLATE_DIR, ".ini", entry, name) == ls.count;
     tfp_snprintf(path, sizeof path, "%s/%s", TEMPLATE_DIR, name);
-    // Reading a template replaces the mixers first: a file that has gone must not get that far.
-    if (!name[0] || !fexists(path)) {
+    if (!same_list || !name[0] || !fexists(path)) {
         warn(_tr("Template %d is gone"), entry);
         return;
     }
@@ -217,7 +216,7 @@ void choose_icon(unsigned entry) {
         Model.icon[0] = '\0';
         return;
     }
-    if (!fexists(ls.iconstr)) {
+    if (scan_dir(ICON_DIR, ".bmp", 0, nullptr) + 1 != ls.count || !fexists(ls.iconstr)) {
         warn(_tr("Icon %d is gone"), entry);
         return;
     }
@@ -228,8 +227,10 @@ void load_layout(unsigned entry) {
     char path[MODEL_PATH_LEN + FILE_NAME_LEN];
     const bool found = entry > ls.total_layouts
                            ? (get_model_file(path, entry - ls.total_layouts), true)
-                           : dir_entry_path(LAYOUT_DIR, ".ini", entry, path, sizeof path);
-    // Reading a layout clears the model's layout first: a file that has gone must not get that far.
+                           : scan_dir(LAYOUT_DIR, ".ini", 0, nullptr) == ls.total_layouts &&
+                                 dir_entry_path(LAYOUT_DIR, ".ini", entry, path, sizeof path);
+    // Reading a layout clears the model's layout first: a file that has gone (or a directory that
+    // changed since the list was made) must not get that far.
     if (!found || !fexists(path)) {
         warn(_tr("Layout %d is gone"), entry);
         return;
