@@ -374,7 +374,12 @@ guiObject *getobj_cb(int relrow, int col, void *) {
     return &r.select.header;
 }
 
-int selected_row() { return GUI_ScrollableGetObjRowOffset(&obj.scrollable, GUI_GetSelected()); }
+// The row offset of the selection while the page's own list is on screen (gui_objs holds a
+// sub-screen's objects instead while one is open), else -1.
+int selected_row() {
+    if (obj.scrollable.header.Type != GUIType::Scrollable || obj.scrollable.row_cb != row_cb) return -1;
+    return GUI_ScrollableGetObjRowOffset(&obj.scrollable, GUI_GetSelected());
+}
 
 unsigned model_action_cb(uint32_t buttons, uint8_t flags, void *) {
     if (flags & BUTTON_RELEASE) return 1;
