@@ -25,8 +25,7 @@ struct PageDef {
     const char *title;
 };
 
-// Indexed by page id. The pages whose issues are still open show only their title header and go
-// back with Exit (PAGE_PendingInit): Model setup (14). This table is the one list of them.
+// Indexed by page id.
 constexpr PageDef pages[PAGE_COUNT] = {
     {PAGE_MainInit, PAGE_MainEvent, PAGE_MainExit, _tr_noop("Main page")},
     {PAGE_MenuInit, nullptr, PAGE_MenuExit, ""},
@@ -42,7 +41,7 @@ constexpr PageDef pages[PAGE_COUNT] = {
     {PAGE_FailSafeInit, nullptr, nullptr, _tr_noop("Fail-safe")},
     {PAGE_SwitchAssignInit, nullptr, nullptr, _tr_noop("Switch assignment")},
     {PAGE_MixerInit, PAGE_MixerEvent, PAGE_MixerExit, _tr_noop("Mixer")},
-    {PAGE_PendingInit, nullptr, nullptr, _tr_noop("Model setup")},
+    {PAGE_ModelInit, PAGE_ModelEvent, PAGE_ModelExit, _tr_noop("Model setup")},
     {PAGE_TimerInit, PAGE_TimerEvent, PAGE_TimerExit, _tr_noop("Timers")},
     {PAGE_SetTimerInit, nullptr, nullptr, _tr_noop("Set permanent timer")},
     {PAGE_TelemconfigInit, PAGE_TelemconfigEvent, PAGE_TelemconfigExit, _tr_noop("Telemetry config")},
@@ -211,11 +210,4 @@ unsigned PAGE_DefaultExitAction(uint32_t buttons, uint8_t flags, void *) {
         return 1;
     }
     return 0;
-}
-
-void PAGE_PendingInit(int8_t) {
-    PAGE_SetModal(0);
-    PAGE_SetActionCB(PAGE_DefaultExitAction);
-    PAGE_RemoveAllObjects();
-    PAGE_ShowHeader(PAGE_GetName(cur_page));
 }

@@ -103,6 +103,13 @@ void PAGE_ScannerExit();
 void PAGE_MixerInit(int8_t argument);
 void PAGE_MixerEvent();
 void PAGE_MixerExit();
+// The model setup page and its three sub-pages (each rebuilds the model setup page on Exit).
+void PAGE_ModelInit(int8_t argument);
+void PAGE_ModelEvent();
+void PAGE_ModelExit();
+void MODELPAGE_Config();  // helicopter swash settings (the other types get only their header)
+void MODELPROTO_Config(); // the protocol's options
+void MODELTRAIN_Config(); // trainer / PPM input
 // The model setup list chooser: kind 0 load model, 1 copy model to, 2 apply template, 3 choose
 // icon, 4 load layout; return_page is the init of the page to rebuild afterwards (called with -1).
 enum : uint8_t { LOAD_MODEL = 0, SAVE_MODEL, LOAD_TEMPLATE, LOAD_ICON, LOAD_LAYOUT };
@@ -131,8 +138,6 @@ void PAGE_GyroSenseInit(int8_t argument);
 void PAGE_SwashInit(int8_t argument);
 void PAGE_FailSafeInit(int8_t argument);
 void PAGE_SwitchAssignInit(int8_t argument);
-// Title header and Exit only: every page whose own issue is still open (see pages.cpp).
-void PAGE_PendingInit(int8_t argument);
 
 // ---- transmitter configuration, timers, trims ----------------------------------------------------
 void PAGE_TxConfigureInit(int8_t argument);
@@ -354,9 +359,16 @@ struct StandardPageState {
     Mixer *cur_mixer;
     int32_t raw[NUM_INPUTS + 1];
 };
+// The model setup page (the list chooser keeps its own state: it also serves the layout editor).
+struct ModelPageState {
+    uint8_t file_state;   // the File row's choice, 0..3
+    uint8_t last_txpower; // the power chosen last while the protocol had an amplifier
+    char fixed_id[11];    // the fixed-id text
+};
 union PageMem {
     MainPageState main;
     LayoutPageState layout;
+    ModelPageState model;
     MixerPageState mixer;
     ToggleIconState toggleicon;
     TxConfigState txcfg;
@@ -592,6 +604,27 @@ struct StdSwitchObjs {
     guiLabel label[6];
     guiTextSelect value[6];
 };
+enum { MODEL_ROWS = 10, MODELSUB_ROWS = 11 }; // rows of the model setup page and of its sub-pages
+struct ModelRowObjs {
+    guiLabel label;
+    guiTextSelect select;
+    guiButton button;
+};
+struct ModelPageObjs {
+    guiScrollable scrollable;
+    ModelRowObjs row[MODEL_ROWS];
+    guiKeyboard keyboard;
+};
+struct ModelSubObjs {
+    guiScrollable scrollable;
+    guiLabel label[MODELSUB_ROWS];
+    guiTextSelect value[MODELSUB_ROWS];
+};
+struct LoadSaveObjs {
+    guiListbox list;
+    guiTextSelect icon;
+    guiImage preview;
+};
 union GuiObjs {
     StdChannelListObjs stdlist;
     StdCurvesObjs stdcurves;
@@ -600,6 +633,9 @@ union GuiObjs {
     MainPageObjs mainpage;
     LayoutListObjs layoutlist;
     LayoutViewObjs layoutview;
+    ModelPageObjs model;
+    ModelSubObjs modelsub;
+    LoadSaveObjs loadsave;
     MenuObjs menu;
     SplashObjs splash;
     UsbObjs usb;
