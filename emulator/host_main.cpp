@@ -11,10 +11,12 @@
 #include <unistd.h>
 
 #include "emulator/tools/datalog_csv.h"
+#include "emulator/tools/user_tree.h"
 #include "emulator/window/fltk.h"
 #include "emulator/headless/headless.h"
 #include "emulator/radio.h"
 #include "emulator/receiver.h"
+#include "emulator/trace.h"
 #include "firmware/config/model.h"
 #include "firmware/config/tx.h"
 #include "firmware/main.h"
@@ -34,6 +36,8 @@ const char usage[] = "Usage: emu_voza7d [OPTION]...\n"
                      "  --rf-log FILE   write every radio event (see 'rf') to FILE, also in the window\n"
                      "  --rx-script FILE  packets the radio chips receive, one 'MS CHIP HEX' per line:\n"
                      "                  each is queued for CHIP at emulated millisecond MS (see 'rxq')\n"
+                     "  --trace FILE    write a CSV row of the 16 channels after every mixer pass to FILE\n"
+                     "                  (see 'trace'), also in the window\n"
                      "  --datalog-csv FILE  print the data log FILE (a datalog.bin) as CSV and exit; the\n"
                      "                  value names follow the current model of the file tree\n"
                      "  --help          show this help and exit\n"
@@ -87,6 +91,7 @@ int main(int argc, char **argv) {
     const char *rf_log_path = nullptr;
     const char *rx_script_path = nullptr;
     const char *datalog_path = nullptr;
+    const char *trace_path = nullptr;
     for (int i = 1; i < argc; i++) {
         const std::string a = argv[i];
         auto value = [&]() -> const char * {
@@ -111,6 +116,8 @@ int main(int argc, char **argv) {
             rf_log_path = value();
         } else if (a == "--rx-script") {
             rx_script_path = value();
+        } else if (a == "--trace") {
+            trace_path = value();
         } else if (a == "--datalog-csv") {
             datalog_path = value();
         } else {
@@ -118,7 +125,7 @@ int main(int argc, char **argv) {
         }
     }
     if (script_path && !headless) fail(2, "--script needs --headless");
-    if (datalog_path && (headless || script_path || rf_log_path || rx_script_path))
+    if (datalog_path && (headless || script_path || rf_log_path || rx_script_path || trace_path))
         fail(2, "--datalog-csv takes no other option but --root");
 
     char launch_dir[PATH_MAX];
@@ -149,6 +156,12 @@ int main(int argc, char **argv) {
     if (rf_log_path && !(rf_log = fopen(rf_log_path, "w")))
         fail(1, std::string("cannot write the RF log '") + rf_log_path + "': " + strerror(errno));
 
+    // The trace too; one that cannot be written leaves the run as it would be without it.
+    std::string trace_why;
+    if (trace_path && !TRACE_Start(trace_path, {}, !headless, &trace_why))
+        fprintf(stderr, "emu_voza7d: cannot write the trace '%s': %s; running without a trace\n", trace_path,
+                trace_why.c_str());
+
     // The receive script too, read whole before the firmware starts.
     if (rx_script_path) {
         FILE *f = fopen(rx_script_path, "r");
@@ -163,7 +176,19 @@ int main(int argc, char **argv) {
 
     if (root && chdir(root) != 0) fail(1, std::string("cannot enter '") + root + "': " + strerror(errno));
     struct stat st;
-    if (stat("filesystem/voza7d-256", &st) != 0 || !S_ISDIR(st.st_mode))
+    auto tree_here = [&st] { return stat("filesystem/voza7d-256", &st) == 0 && S_ISDIR(st.st_mode); };
+    // An installed program started where there is no tree works on the user's copy of the
+    // installed one (made at the first start); --root always names the tree itself.
+    std::string user_dir, user_message;
+    if (!root && !tree_here()) {
+        const UserTree user = USERTREE_Prepare("/proc/self/exe", getenv("XDG_DATA_HOME"), getenv("HOME"),
+                                               &user_dir, &user_message);
+        if (!user_message.empty()) fprintf(stderr, "emu_voza7d: %s\n", user_message.c_str());
+        if (user == UserTree::READY && chdir(user_dir.c_str()) != 0)
+            fail(1, "cannot enter '" + user_dir + "': " + strerror(errno));
+        if (user == UserTree::READY) root = user_dir.c_str();
+    }
+    if (!tree_here())
         fprintf(stderr,
                 "emu_voza7d: no file tree filesystem/voza7d-256 in '%s'; the transmitter starts in USB mode "
                 "(press \\ to switch off)\n",

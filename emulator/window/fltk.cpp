@@ -9,9 +9,12 @@
 #include <FL/fl_ask.H>
 #include <FL/fl_draw.H>
 #include <X11/Xlib.h>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <sys/stat.h>
 
 #include "emulator/channels.h"
 #include "firmware/config/language.h"
@@ -22,7 +25,9 @@
 #include "emulator/host.h"
 #include "emulator/lcd.h"
 #include "emulator/radio.h"
+#include "emulator/trace.h"
 #include "emulator/window/joystick.h"
+#include "emulator/headless/png.h"
 #include "rtclock.h"
 #include "telem_panel.h"
 #include "audio.h"
@@ -51,6 +56,8 @@ class image_box : public Fl_Box {
     void draw() override { fl_draw_image(LCD_ScaleFrame(), x(), y(), LCD_BOX_W, LCD_BOX_H, 3); }
 };
 
+void take_screenshot(Fl_Window *window);
+
 class mywin : public Fl_Window {
   public:
     mywin(int w, int h) : Fl_Window(w, h) {}
@@ -63,11 +70,15 @@ class mywin : public Fl_Window {
                 TELEMPANEL_Toggle(x(), y(), w());
                 return 1;
             }
+            if (Fl::event_key() == FL_F + 12) {
+                take_screenshot(this);
+                return 1;
+            }
             redraw();
             KEYS_Down(Fl::event_text(), Fl::event_key(), Fl::event_state(FL_SHIFT) != 0);
             return 1;
         case FL_KEYUP:
-            if (Fl::event_key() == FL_F + 4) return 1;
+            if (Fl::event_key() == FL_F + 4 || Fl::event_key() == FL_F + 12) return 1;
             // The event text still holds the last typed character here: use the key code only.
             KEYS_Up(Fl::event_key(), Fl::event_state(FL_SHIFT) != 0);
             return 1;
@@ -92,6 +103,32 @@ class mywin : public Fl_Window {
 };
 
 mywin *main_window;
+
+// F12: the LCD as the headless `png` writes it, as screenshot-N.png in the start directory (the
+// first N not taken). The title bar tells where it went, or why not, for two seconds.
+constexpr double SCREENSHOT_NOTICE_S = 2.0;
+const char *window_title;
+std::string notice_title;
+
+void restore_title(void *window) { static_cast<Fl_Window *>(window)->label(window_title); }
+
+void take_screenshot(Fl_Window *window) {
+    std::string name;
+    struct stat st;
+    for (unsigned n = 1;; n++) {
+        name = "screenshot-" + std::to_string(n) + ".png";
+        if (lstat(name.c_str(), &st) != 0) break;
+    }
+    if (PNG_WriteRGB(name.c_str(), LCD_ScaleFrame(), LCD_BOX_W, LCD_BOX_H)) {
+        notice_title = "Screenshot saved: " + name;
+    } else {
+        notice_title = "Screenshot failed: " + std::string(strerror(errno));
+        fprintf(stderr, "emu_voza7d: cannot write %s: %s\n", name.c_str(), strerror(errno));
+    }
+    window->label(notice_title.c_str());
+    Fl::remove_timeout(restore_title, window);
+    Fl::add_timeout(SCREENSHOT_NOTICE_S, restore_title, window);
+}
 
 // Without the keyboard focus the toolkit hands key-downs to the window as shortcuts but sends
 // key-ups only to the focus widget, so with none they are dropped and the key would stay held.
@@ -163,6 +200,7 @@ Fl_Output *make_field(int x, int y, int w, const char *label) {
 void fl_build_window() {
     Fl::visual(FL_RGB);
     main_window = new mywin(WINDOW_W, WINDOW_H);
+    window_title = main_window->label();
     image_ypos = (WINDOW_H - LCD_BOX_H) / 2;
     image = new image_box(0, image_ypos, LCD_BOX_W, LCD_BOX_H);
     // Inputs read -100.00% to 100.00%; channels, after their limits, -327.68% to 327.67%. The
@@ -219,6 +257,7 @@ void fl_save_failed(const char *path, const char *reason) {
 [[noreturn]] void fl_exit(int status) {
     RTCLOCK_Stop();
     RADIO_CaptureStop(); // the RF log's last writes: a failure turns status 0 into 1
+    TRACE_Stop();        // likewise the trace's
     fflush(stdout);
     std::exit(HOST_ExitStatus(status));
 }
