@@ -12,9 +12,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <climits>
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "emulator/channels.h"
 #include "firmware/config/language.h"
@@ -109,6 +111,7 @@ mywin *main_window;
 constexpr double SCREENSHOT_NOTICE_S = 2.0;
 const char *window_title;
 std::string notice_title;
+std::string start_dir; // the firmware enters its file tree below it
 
 void restore_title(void *window) { static_cast<Fl_Window *>(window)->label(window_title); }
 
@@ -116,11 +119,11 @@ void take_screenshot(Fl_Window *window) {
     std::string name;
     struct stat st;
     for (unsigned n = 1;; n++) {
-        name = "screenshot-" + std::to_string(n) + ".png";
+        name = start_dir + "screenshot-" + std::to_string(n) + ".png";
         if (lstat(name.c_str(), &st) != 0) break;
     }
     if (PNG_WriteRGB(name.c_str(), LCD_ScaleFrame(), LCD_BOX_W, LCD_BOX_H)) {
-        notice_title = "Screenshot saved: " + name;
+        notice_title = "Screenshot saved: " + name.substr(start_dir.size());
     } else {
         notice_title = "Screenshot failed: " + std::string(strerror(errno));
         fprintf(stderr, "emu_voza7d: cannot write %s: %s\n", name.c_str(), strerror(errno));
@@ -290,6 +293,8 @@ bool WINDOW_DisplayAvailable(const char **name) {
 }
 
 void WINDOW_Install() {
+    char dir[PATH_MAX];
+    start_dir = getcwd(dir, sizeof dir) ? std::string(dir) + "/" : "";
     HOST_Install(&window_front_end);
     JOYSTICK_Install();
 }
