@@ -15,6 +15,16 @@
 #include "firmware/mixer.h"
 #include "firmware/target.h"
 
+// Writing every pass of a long headless run must cost little beside the pass itself, which is
+// cheap: rows are formatted into a buffer that stays in the cache (a row whose values did not
+// change since the last one, as most of them, is its time and the text of that row), and a thread
+// of its own writes the file in pieces of 64 KiB.
+//
+// Headless, the pass formats its row at once; a full buffer goes to the writer thread while the
+// pass goes on in the other one. In the window the pass runs in the interrupt work, which may
+// neither wait nor call stdio: it copies its values into a ring, which the writer thread formats
+// and writes every 20 ms; a row the ring has no room for is dropped and counted.
+
 namespace {
 
 struct Row {
@@ -26,18 +36,12 @@ FILE *file;
 std::string file_name;
 uint8_t traced[NUM_OUT_CHANNELS];
 unsigned traced_count;
-bool write_failed;
-// Read by the interrupt work; set only while no pass can run concurrently with a half-made state
-// (before the window's clock starts, or on the headless runner's single thread).
+bool write_failed; // the writer thread's while it runs
+// Read by the pass; set only while no pass can run concurrently with a half-made state (before
+// the window's clock starts, or on the headless runner's single thread).
 std::atomic<bool> active;
-bool threaded_mode;
+bool from_interrupt;
 
-// The window's writer: a single-producer ring (the interrupt work) drained by the writer thread.
-constexpr size_t RING_SIZE = 4096; // about 20 s of passes
-Row ring[RING_SIZE];
-std::atomic<size_t> ring_head, ring_tail;
-std::atomic<unsigned> ring_lost;
-std::atomic<bool> writer_stop;
 std::thread writer;
 bool atexit_registered;
 
@@ -48,54 +52,150 @@ void report_write_error() {
     HOST_ReportError(message.c_str());
 }
 
-void put(const char *text, size_t length) {
-    if (!write_failed && fwrite(text, 1, length, file) != length) report_write_error();
+void write_file(const char *text, size_t length) {
+    if (!write_failed && length && fwrite(text, 1, length, file) != length) report_write_error();
 }
 
-// Appends the decimal digits of `v` at `p`; returns the end.
-char *append_int(char *p, int64_t v) {
-    if (v < 0) {
+void flush_file() {
+    // A write error shows while the program runs, not only at its exit.
+    if (!write_failed && fflush(file) != 0) report_write_error();
+}
+
+// ---- formatting -------------------------------------------------------------------------------
+
+char *append_int(char *p, int64_t value) {
+    static constexpr char pairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    uint64_t v = static_cast<uint64_t>(value);
+    if (value < 0) {
         *p++ = '-';
-        v = -v;
+        v = 0 - v;
     }
     char digits[20];
-    int n = 0;
-    do {
-        digits[n++] = static_cast<char>('0' + v % 10);
-        v /= 10;
-    } while (v);
-    while (n)
-        *p++ = digits[--n];
-    return p;
+    char *d = digits + sizeof digits;
+    while (v >= 100) {
+        d -= 2;
+        memcpy(d, pairs + (v % 100) * 2, 2);
+        v /= 100;
+    }
+    if (v >= 10) {
+        d -= 2;
+        memcpy(d, pairs + v * 2, 2);
+    } else {
+        *--d = static_cast<char>('0' + v);
+    }
+    const size_t n = static_cast<size_t>(digits + sizeof digits - d);
+    memcpy(p, d, n);
+    return p + n;
 }
 
-void write_row(const Row &r) {
-    char line[16 + NUM_OUT_CHANNELS * 13];
-    char *p = append_int(line, r.ms);
-    for (unsigned i = 0; i < traced_count; i++) {
-        *p++ = ',';
-        p = append_int(p, r.values[i]);
+// The text of each traced value in the last row.
+struct ValueText {
+    int32_t value;
+    uint8_t length; // 0: none yet
+    char text[12];
+};
+ValueText last_text[NUM_OUT_CHANNELS];
+
+constexpr size_t ROW_MAX = 11 + NUM_OUT_CHANNELS * (1 + sizeof(ValueText::text)) + 1;
+constexpr size_t BUFFER_SIZE = 1 << 16;
+
+// The values of the last row and their text (",V1,V2...\n").
+int32_t last_values[NUM_OUT_CHANNELS];
+char last_row_text[ROW_MAX];
+size_t last_row_length; // 0: no row yet
+
+// The formatter's two buffers: rows go to buffers[filling], `used` bytes so far.
+char buffers[2][BUFFER_SIZE];
+size_t lengths[2];
+unsigned filling;
+size_t used;
+
+// Headless: the buffer the writer thread is writing, NONE when it is idle, STOP to end it.
+enum : int { NONE = -1, STOP = -2 };
+std::atomic<int> handed{NONE};
+
+// The full buffer goes to the file: headless through the writer thread (waiting for it only when
+// it still writes the other buffer), in the window's writer thread at once.
+void hand_over() {
+    if (from_interrupt) {
+        write_file(buffers[filling], used);
+    } else {
+        for (int h; (h = handed.load()) != NONE;)
+            handed.wait(h);
+        lengths[filling] = used;
+        handed.store(static_cast<int>(filling));
+        handed.notify_one();
+        filling ^= 1;
     }
-    *p++ = '\n';
-    put(line, static_cast<size_t>(p - line));
+    used = 0;
 }
+
+void format_row(const Row &r) {
+    if (used + ROW_MAX > BUFFER_SIZE) hand_over();
+    char *const start = buffers[filling];
+    char *p = append_int(start + used, r.ms);
+    if (!last_row_length || memcmp(last_values, r.values, traced_count * sizeof r.values[0]) != 0) {
+        char *q = last_row_text;
+        for (unsigned i = 0; i < traced_count; i++) {
+            *q++ = ',';
+            ValueText &t = last_text[i];
+            if (!t.length || t.value != r.values[i]) {
+                t.value = r.values[i];
+                t.length = static_cast<uint8_t>(append_int(t.text, t.value) - t.text);
+            }
+            memcpy(q, t.text, sizeof t.text);
+            q += t.length;
+        }
+        *q++ = '\n';
+        last_row_length = static_cast<size_t>(q - last_row_text);
+        memcpy(last_values, r.values, traced_count * sizeof r.values[0]);
+    }
+    memcpy(p, last_row_text, last_row_length);
+    used = static_cast<size_t>(p + last_row_length - start);
+}
+
+void headless_writer() {
+    for (;;) {
+        const int b = handed.load();
+        if (b == STOP) return;
+        if (b == NONE) {
+            handed.wait(NONE);
+            continue;
+        }
+        write_file(buffers[b], lengths[b]);
+        flush_file();
+        handed.store(NONE);
+        handed.notify_one();
+    }
+}
+
+// ---- the window: a ring the writer thread formats ---------------------------------------------
+
+constexpr size_t RING_SIZE = 4096; // 20 s of passes
+Row ring[RING_SIZE];
+std::atomic<size_t> ring_head, ring_tail;
+std::atomic<unsigned> ring_lost;
+std::atomic<bool> window_writer_stop;
 
 void drain_ring() {
     size_t tail = ring_tail.load(std::memory_order_relaxed);
     const size_t head = ring_head.load(std::memory_order_acquire);
     for (; tail != head; tail++) {
-        write_row(ring[tail % RING_SIZE]);
+        format_row(ring[tail % RING_SIZE]);
         ring_tail.store(tail + 1, std::memory_order_release);
     }
 }
 
-void writer_main() {
+void window_writer() {
     for (;;) {
-        const bool stopping = writer_stop.load();
+        const bool stopping = window_writer_stop.load();
         drain_ring();
-        // A write error shows while the window runs, not only at its exit.
-        if (!write_failed && fflush(file) != 0) report_write_error();
-        if (stopping) break;
+        hand_over();
+        flush_file();
+        if (stopping) return;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }
@@ -124,23 +224,27 @@ bool TRACE_Start(const char *path, std::span<const uint8_t> channels, bool threa
     traced_count = 0;
     for (unsigned i = 0; i < (channels.empty() ? unsigned{NUM_OUT_CHANNELS} : channels.size()); i++)
         traced[traced_count++] = static_cast<uint8_t>(channels.empty() ? i : channels[i]);
-    threaded_mode = threaded;
-    if (threaded) {
-        ring_head = 0;
-        ring_tail = 0;
-        ring_lost = 0;
-        writer_stop = false;
-        // The writer never takes the signals the window's clock sends the firmware thread.
-        sigset_t all, old_mask;
-        sigfillset(&all);
-        pthread_sigmask(SIG_BLOCK, &all, &old_mask);
-        writer = std::thread(writer_main);
-        pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
-        // A process that ends by exit() somewhere else still joins the writer and closes the file.
-        if (!atexit_registered) {
-            atexit_registered = true;
-            atexit(TRACE_Stop);
-        }
+    for (auto &t : last_text)
+        t.length = 0;
+    last_row_length = 0;
+    filling = 0;
+    used = 0;
+    from_interrupt = threaded;
+    handed = NONE;
+    ring_head = 0;
+    ring_tail = 0;
+    ring_lost = 0;
+    window_writer_stop = false;
+    // The writer never takes the signals the window's clock sends the firmware thread.
+    sigset_t all, old_mask;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &old_mask);
+    writer = std::thread(threaded ? window_writer : headless_writer);
+    pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
+    // A process that ends by exit() somewhere else still joins the writer and closes the file.
+    if (!atexit_registered) {
+        atexit_registered = true;
+        atexit(TRACE_Stop);
     }
     active.store(true, std::memory_order_release);
     return true;
@@ -149,14 +253,19 @@ bool TRACE_Start(const char *path, std::span<const uint8_t> channels, bool threa
 void TRACE_Stop() {
     if (!file) return;
     active.store(false, std::memory_order_release);
-    if (threaded_mode) {
-        writer_stop.store(true);
-        if (writer.joinable()) writer.join();
-        if (const unsigned lost = ring_lost.load()) {
-            const std::string note =
-                "# " + std::to_string(lost) + " rows lost: the trace writer fell behind\n";
-            put(note.data(), note.size());
-        }
+    if (from_interrupt) {
+        window_writer_stop.store(true); // its last round writes what is left
+    } else {
+        if (used) hand_over();
+        for (int h; (h = handed.load()) != NONE;)
+            handed.wait(h);
+        handed.store(STOP);
+        handed.notify_one();
+    }
+    if (writer.joinable()) writer.join();
+    if (const unsigned lost = ring_lost.load()) {
+        const std::string note = "# " + std::to_string(lost) + " rows lost: the trace writer fell behind\n";
+        write_file(note.data(), note.size());
     }
     if (fclose(file) != 0) report_write_error();
     file = nullptr;
@@ -170,11 +279,11 @@ void TRACE_Pass() {
     r.ms = CLOCK_getms();
     for (unsigned i = 0; i < traced_count; i++)
         r.values[i] = Channels[traced[i]];
-    if (!threaded_mode) {
-        write_row(r);
+    if (!from_interrupt) {
+        format_row(r);
         return;
     }
-    // The interrupt side in the window: no allocation, no stdio.
+    // The interrupt side in the window: no allocation, no stdio, no waiting.
     const size_t head = ring_head.load(std::memory_order_relaxed);
     if (head - ring_tail.load(std::memory_order_acquire) >= RING_SIZE) {
         ring_lost.fetch_add(1, std::memory_order_relaxed);
