@@ -11,6 +11,7 @@ trap 'rm -rf "$work"' EXIT
 printf 'wait 3600000\n' >"$work/wait.script"
 median() { # median ARGS...: the median wall time of five runs, in seconds
   for _ in 1 2 3 4 5; do
+    rm -f "$work/trace.csv" # not timed: truncating the last run's file would be
     { TIMEFORMAT='%R'; time "$emu" --headless --root "$repo" --script "$work/wait.script" "$@" >/dev/null; } 2>&1
   done | sort -n | sed -n 3p
 }
