@@ -1,9 +1,10 @@
 // Channel traces: one CSV row per mixer pass (`ms,Ch1,...`, the values on the scale where 10000 is
 // 100 %), written by the headless `trace` command and the --trace option.
 //
-// The interrupt work calls TRACE_Pass after each mixer pass. Headless, the row is written there;
-// in the window (TRACE_Start with `threaded`) the pass only copies the values into a ring that a
-// writer thread formats and writes, since the interrupt work may call no stdio.
+// The interrupt work calls TRACE_Pass after each mixer pass. Headless, the row is formatted there
+// and a writer thread writes the full buffers; in the window (TRACE_Start with `threaded`) the
+// pass only copies the values into a ring that the writer thread formats and writes, since the
+// interrupt work may neither wait nor call stdio.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,5 @@ bool TRACE_Start(const char *path, std::span<const uint8_t> channels, bool threa
 // Writes what is left and closes the file. A write that failed during the trace is reported once
 // (HOST_ReportError), so that a clean exit status becomes 1.
 void TRACE_Stop();
-bool TRACE_Active();
 // One mixer pass happened: records the emulated time and the traced channels.
 void TRACE_Pass();
