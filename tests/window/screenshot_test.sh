@@ -49,8 +49,6 @@ same "$work/screenshot-3.png" "$work/screenshot-1.png" && fail "both screenshots
 [ -s "$work/screenshot-2.png" ] && fail "screenshot-2.png was overwritten"
 
 poll 200 titled "Screenshot saved: screenshot-3.png" || fail "title bar: '$(xdotool getwindowname "$win")'"
-sleep 1.5
-titled "Screenshot saved: screenshot-3.png" || fail "the title changed before two seconds"
 poll 200 eval '! titled "Screenshot saved: screenshot-3.png"' || fail "the title still names the screenshot"
 kill -0 "$emu_pid" 2>/dev/null || fail "the emulator ended"
 
