@@ -4,7 +4,7 @@ RELEASE := build/release
 TEST := build/test
 BENCH := build/bench
 
-.PHONY: all setup release run test test-build bench fuzz format clean
+.PHONY: all setup release run test test-build bench fuzz format clean package
 
 all: release
 
@@ -27,6 +27,10 @@ test-build: setup
 
 test: test-build
 	cd $(TEST) && ctest --output-on-failure -j$(JOBS) --timeout 300
+
+# A Debian package of the release build (build/release/quorvanta_*.deb).
+package: release
+	cd $(RELEASE) && cpack
 
 bench: setup
 	cmake -S . -B $(BENCH) -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++ -DQV_BENCH=ON

@@ -7,6 +7,7 @@
 
 #include "channels.h"
 #include "receiver.h"
+#include "trace.h"
 #include "firmware/main.h"
 #include "firmware/target.h"
 
@@ -119,6 +120,7 @@ void ALARMhandler() {
     }
     if ((timer_enable & (1 << TIMER_MEDIUM)) && CLOCK_getms() >= msec_cbtime[TIMER_MEDIUM]) {
         medium_priority_cb();
+        TRACE_Pass(); // the channels as this pass left them
         priority_ready = priority_ready | 1;
         msec_cbtime[TIMER_MEDIUM] = msec_cbtime[TIMER_MEDIUM] + MEDIUM_PERIOD_MS;
     }

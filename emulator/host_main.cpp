@@ -14,11 +14,13 @@
 
 #include "emulator/tools/gamepad.h"
 #include "emulator/tools/datalog_csv.h"
+#include "emulator/tools/user_tree.h"
 #include "emulator/window/fltk.h"
 #include "emulator/headless/headless.h"
 #include "emulator/radio.h"
 #include "emulator/receiver.h"
 #include "emulator/rfnoise.h"
+#include "emulator/trace.h"
 #include "firmware/config/model.h"
 #include "firmware/config/tx.h"
 #include "firmware/main.h"
@@ -47,6 +49,8 @@ const char usage[] = "Usage: emu_voza7d [OPTION]...\n"
                      "                  default auto) as they are moved, until Ctrl+C, and exit\n"
                      "  --rf-noise FILE  the noise the CYRF6936 hears, one 'CH LEVEL' per line (channel\n"
                      "                  0..79, level 0..31; see 'rfnoise'); other channels stay quiet\n"
+                     "  --trace FILE    write a CSV row of the 16 channels after every mixer pass to FILE\n"
+                     "                  (see 'trace'), also in the window\n"
                      "  --datalog-csv FILE  print the data log FILE (a datalog.bin) as CSV and exit; the\n"
                      "                  value names follow the current model of the file tree\n"
                      "  --help          show this help and exit\n"
@@ -141,6 +145,7 @@ int main(int argc, char **argv) {
     const char *record_path = nullptr;
     const char *joystick = nullptr;
     bool joystick_calibrate = false;
+    const char *trace_path = nullptr;
     for (int i = 1; i < argc; i++) {
         const std::string a = argv[i];
         auto value = [&]() -> const char * {
@@ -173,6 +178,8 @@ int main(int argc, char **argv) {
             joystick_calibrate = true;
         } else if (a == "--rf-noise") {
             rf_noise_path = value();
+        } else if (a == "--trace") {
+            trace_path = value();
         } else if (a == "--datalog-csv") {
             datalog_path = value();
         } else {
@@ -187,7 +194,8 @@ int main(int argc, char **argv) {
             fail(2, "--joystick-calibrate takes no other option but --joystick");
         return calibrate(joystick);
     }
-    if (datalog_path && (headless || script_path || rf_log_path || rx_script_path || rf_noise_path))
+    if (datalog_path &&
+        (headless || script_path || rf_log_path || rx_script_path || rf_noise_path || trace_path))
         fail(2, "--datalog-csv takes no other option but --root");
 
     char launch_dir[PATH_MAX];
@@ -228,6 +236,11 @@ int main(int argc, char **argv) {
             fprintf(stderr, "emu_voza7d: cannot write the recording '%s': %s; nothing is recorded\n",
                     record_path, strerror(errno));
     }
+    // The trace too; one that cannot be written leaves the run as it would be without it.
+    std::string trace_why;
+    if (trace_path && !TRACE_Start(trace_path, {}, !headless, &trace_why))
+        fprintf(stderr, "emu_voza7d: cannot write the trace '%s': %s; running without a trace\n", trace_path,
+                trace_why.c_str());
 
     // The receive script too, read whole before the firmware starts.
     if (rx_script_path) {
@@ -254,7 +267,19 @@ int main(int argc, char **argv) {
 
     if (root && chdir(root) != 0) fail(1, std::string("cannot enter '") + root + "': " + strerror(errno));
     struct stat st;
-    if (stat("filesystem/voza7d-256", &st) != 0 || !S_ISDIR(st.st_mode))
+    auto tree_here = [&st] { return stat("filesystem/voza7d-256", &st) == 0 && S_ISDIR(st.st_mode); };
+    // An installed program started where there is no tree works on the user's copy of the
+    // installed one (made at the first start); --root always names the tree itself.
+    std::string user_dir, user_message;
+    if (!root && !tree_here()) {
+        const UserTree user = USERTREE_Prepare("/proc/self/exe", getenv("XDG_DATA_HOME"), getenv("HOME"),
+                                               &user_dir, &user_message);
+        if (!user_message.empty()) fprintf(stderr, "emu_voza7d: %s\n", user_message.c_str());
+        if (user == UserTree::READY && chdir(user_dir.c_str()) != 0)
+            fail(1, "cannot enter '" + user_dir + "': " + strerror(errno));
+        if (user == UserTree::READY) root = user_dir.c_str();
+    }
+    if (!tree_here())
         fprintf(stderr,
                 "emu_voza7d: no file tree filesystem/voza7d-256 in '%s'; the transmitter starts in USB mode "
                 "(press \\ to switch off)\n",

@@ -8,6 +8,7 @@ packages=(
   libfltk1.3-dev fluid portaudio19-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool imagemagick x11-apps sox xfonts-base pcf2bdf
+  gnuplot-nox dpkg-dev
 )
 
 missing=()

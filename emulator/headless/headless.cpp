@@ -26,6 +26,7 @@
 #include "emulator/rfnoise.h"
 #include "emulator/sound.h"
 #include "emulator/telem_input.h"
+#include "emulator/trace.h"
 
 namespace {
 
@@ -75,6 +76,7 @@ bool script_started;
 
 [[noreturn]] void finish(int status) {
     RADIO_CaptureStop(); // the RF log's last write; a failure turns status 0 into 1
+    TRACE_Stop();        // likewise the trace's
     fflush(stdout);
     fflush(stderr);
     std::exit(HOST_ExitStatus(status));
@@ -344,6 +346,25 @@ void run_telem(const Words &w) {
     TELEMINPUT_Store(id, static_cast<int32_t>(v));
 }
 
+// `trace FILE [CH...]`: a CSV row of the channels (1..16 or Ch1..Ch16; none: all) after every
+// mixer pass from now on; `trace off` stops it.
+void run_trace(const Words &w) {
+    if (w[1] == "off") {
+        if (w.size() > 2) script_error("'trace off' takes no channels");
+        TRACE_Stop();
+        return;
+    }
+    std::vector<uint8_t> channels;
+    for (size_t i = 2; i < w.size(); i++) {
+        const std::string n = w[i].size() > 2 && w[i].compare(0, 2, "Ch") == 0 ? w[i].substr(2) : w[i];
+        channels.push_back(static_cast<uint8_t>(parse_number(n, 1, NUM_OUT_CHANNELS, "channel") - 1));
+    }
+    const std::string path = resolve(w[1]);
+    std::string why;
+    if (!TRACE_Start(path.c_str(), channels, false, &why))
+        script_error("cannot write " + quote(w[1]) + ": " + why);
+}
+
 // Every script command. A command that takes time queues its actions on the emulated timeline
 // (they run at the firmware's sleeps and input polls); any other runs only where the firmware is
 // not drawing: at its sleep or in a busy-wait (see hl_idle).
@@ -387,6 +408,11 @@ const HeadlessCommand commands[] = {
      "set the noise level the CYRF6936 reads on channel CH (0..79) to LEVEL (0..31),\n"
      "or put every channel back to the quiet floor",
      1, 2, false, run_rfnoise},
+    {"trace", "trace FILE [CH...]|off",
+     "write a CSV row 'ms,Ch1,...' per mixer pass to FILE:\n"
+     "the channels CH (1 to 16; none: all) as 'channels' prints\n"
+     "them; 'trace off' stops",
+     1, 1 + NUM_OUT_CHANNELS, false, run_trace},
 };
 
 const HeadlessCommand *find_command(const std::string &name) {

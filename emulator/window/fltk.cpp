@@ -9,9 +9,14 @@
 #include <FL/fl_ask.H>
 #include <FL/fl_draw.H>
 #include <X11/Xlib.h>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <climits>
 #include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "emulator/channels.h"
 #include "firmware/config/language.h"
@@ -22,7 +27,9 @@
 #include "emulator/host.h"
 #include "emulator/lcd.h"
 #include "emulator/radio.h"
+#include "emulator/trace.h"
 #include "emulator/window/joystick.h"
+#include "emulator/headless/png.h"
 #include "rtclock.h"
 #include "emulator/tools/record.h"
 #include "gamepad_input.h"
@@ -57,6 +64,9 @@ class image_box : public Fl_Box {
     void draw() override { fl_draw_image(LCD_ScaleFrame(), x(), y(), LCD_BOX_W, LCD_BOX_H, 3); }
 };
 
+void take_screenshot(Fl_Window *window);
+void screenshot_key(int, int, int);
+
 // The window's function keys, in the order the key legend lists them.
 const FunctionKey function_keys[] = {
     {FL_F + 1, "F1", "opens or closes this key legend; not a transmitter key", LEGEND_Toggle},
@@ -64,6 +74,8 @@ const FunctionKey function_keys[] = {
      TELEMPANEL_Toggle},
     {FL_F + 5, "F5", "opens or closes the Sticks window (mouse gimbals); not a transmitter key",
      STICKS_Toggle},
+    {FL_F + 12, "F12", "writes the LCD to screenshot-N.png in the start directory; not a transmitter key",
+     screenshot_key},
 };
 
 const FunctionKey *function_key(int key) {
@@ -120,6 +132,37 @@ class mywin : public Fl_Window {
 };
 
 mywin *main_window;
+
+// F12: the LCD as the headless `png` writes it, as screenshot-N.png in the start directory (the
+// first N not taken). The title bar tells where it went, or why not, for two seconds.
+constexpr double SCREENSHOT_NOTICE_S = 2.0;
+const char *window_title;
+std::string notice_title;
+std::string start_dir; // the firmware enters its file tree below it
+
+void restore_title(void *window) { static_cast<Fl_Window *>(window)->label(window_title); }
+
+void take_screenshot(Fl_Window *window) {
+    std::string name;
+    struct stat st;
+    for (unsigned n = 1;; n++) {
+        name = start_dir + "screenshot-" + std::to_string(n) + ".png";
+        if (lstat(name.c_str(), &st) != 0) break;
+    }
+    if (PNG_WriteRGB(name.c_str(), LCD_ScaleFrame(), LCD_BOX_W, LCD_BOX_H)) {
+        notice_title = "Screenshot saved: " + name.substr(start_dir.size());
+    } else {
+        notice_title = "Screenshot failed: " + std::string(strerror(errno));
+        fprintf(stderr, "emu_voza7d: cannot write %s: %s\n", name.c_str(), strerror(errno));
+    }
+    window->label(notice_title.c_str());
+    Fl::remove_timeout(restore_title, window);
+    Fl::add_timeout(SCREENSHOT_NOTICE_S, restore_title, window);
+}
+
+void screenshot_key(int, int, int) {
+    if (main_window) take_screenshot(main_window);
+}
 
 // Without the keyboard focus the toolkit hands key-downs to the window as shortcuts but sends
 // key-ups only to the focus widget, so with none they are dropped and the key would stay held.
@@ -192,6 +235,7 @@ Fl_Output *make_field(int x, int y, int w, const char *label) {
 void fl_build_window() {
     Fl::visual(FL_RGB);
     main_window = new mywin(WINDOW_W, WINDOW_H);
+    window_title = main_window->label();
     image_ypos = (WINDOW_H - LCD_BOX_H) / 2;
     image = new image_box(0, image_ypos, LCD_BOX_W, LCD_BOX_H);
     // Inputs read -100.00% to 100.00%; channels, after their limits, -327.68% to 327.67%. The
@@ -251,6 +295,7 @@ void fl_save_failed(const char *path, const char *reason) {
     RECORD_End(CLOCK_getms());
     RTCLOCK_Stop();
     RADIO_CaptureStop(); // the RF log's last writes: a failure turns status 0 into 1
+    TRACE_Stop();        // likewise the trace's
     fflush(stdout);
     std::exit(HOST_ExitStatus(status));
 }
@@ -289,6 +334,8 @@ int WINDOW_HandleKey(int event) { return main_window ? main_window->handle(event
 void WINDOW_Install(const WindowOptions &opts) {
     options = opts;
     if (options.record) RECORD_Start(options.record, options.record_name);
+    char dir[PATH_MAX];
+    start_dir = getcwd(dir, sizeof dir) ? std::string(dir) + "/" : "";
     HOST_Install(&window_front_end);
     JOYSTICK_Install();
 }

@@ -1,0 +1,22 @@
+// Channel traces: one CSV row per mixer pass (`ms,Ch1,...`, the values on the scale where 10000 is
+// 100 %), written by the headless `trace` command and the --trace option.
+//
+// The interrupt work calls TRACE_Pass after each mixer pass. Headless, the row is formatted there
+// and a writer thread writes the full buffers; in the window (TRACE_Start with `threaded`) the
+// pass only copies the values into a ring that the writer thread formats and writes, since the
+// interrupt work may neither wait nor call stdio.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+// Opens `path` and writes the header for the output channels `channels` (indices 0..15; empty:
+// all 16). False, with the reason in `why`, when the file cannot be opened or written; a trace
+// already running goes on unchanged then. Otherwise a running trace is stopped first.
+bool TRACE_Start(const char *path, std::span<const uint8_t> channels, bool threaded, std::string *why);
+// Writes what is left and closes the file. A write that failed during the trace is reported once
+// (HOST_ReportError), so that a clean exit status becomes 1.
+void TRACE_Stop();
+// One mixer pass happened: records the emulated time and the traced channels.
+void TRACE_Pass();
