@@ -34,6 +34,9 @@ constexpr unsigned NAME_W = 56, SOURCE_W = 68, TOGGLE_W = 50, WIDE_W = 124, ADD_
 enum Screen : uint8_t { SCREEN_LIST, SCREEN_VIEW, SCREEN_OTHER };
 Screen shown = SCREEN_OTHER;
 int current_selected; // the list's remembered row offset: first row << 8 | selectable index
+// Elements listed when Load opened the chooser, -1 when it is not open. A layout of another size
+// moves the rows below the elements, Load among them, by the difference.
+int count_at_load = -1;
 
 // List order of the kinds: boxes, toggles, bars, trims, model icon, battery, transmit power.
 constexpr uint8_t GROUP_ORDER[] = {ELEM_SMALLBOX, ELEM_TOGGLE,  ELEM_BAR,    ELEM_VTRIM,
@@ -228,6 +231,7 @@ void add_cb(guiObject *, const void *) {
 
 void load_cb(guiObject *, const void *) {
     store_selected_row();
+    count_at_load = lp.num_elems;
     shown = SCREEN_OTHER;
     MODELPage_ShowLoadSave(LOAD_LAYOUT, PAGE_MainLayoutInit);
 }
@@ -318,6 +322,12 @@ void build_list() {
     memset(&lobj, 0, sizeof lobj);
     const unsigned n = count_elements();
     lp.num_elems = static_cast<uint8_t>(n);
+    if (count_at_load >= 0) {
+        // Back from the chooser: the remembered first row follows Load to its new place.
+        const int first = (current_selected >> 8) + static_cast<int>(n) - count_at_load;
+        current_selected = (first < 0 ? 0 : first) << 8 | (current_selected & 0xFF);
+        count_at_load = -1;
+    }
     unsigned r = 0;
     for (uint8_t kind : GROUP_ORDER)
         for (int i = MAINPAGE_FindNextElem(kind, 0); i >= 0 && static_cast<unsigned>(i) < n && r < n;
@@ -513,6 +523,7 @@ void PAGE_MainLayoutInit(int8_t) {
 void PAGE_MainLayoutEvent() {}
 
 void PAGE_MainLayoutExit() {
+    count_at_load = -1;
     store_selected_row();
     GUI_SelectionNotify(nullptr);
     shown = SCREEN_OTHER;
