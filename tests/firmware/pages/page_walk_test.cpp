@@ -70,7 +70,9 @@ uint32_t mask_of(unsigned k) {
 // keys, so that the walk gets deep into the page before it leaves.
 std::vector<KeyChange> random_keys(uint32_t seed, uint32_t from, uint32_t ms) {
     std::mt19937 rng(seed);
-    auto between = [&](uint32_t lo, uint32_t hi) { return std::uniform_int_distribution<uint32_t>(lo, hi)(rng); };
+    auto between = [&](uint32_t lo, uint32_t hi) {
+        return std::uniform_int_distribution<uint32_t>(lo, hi)(rng);
+    };
     // Left, Right, Up, Down, Enter, Exit.
     std::discrete_distribution<unsigned> key({16, 16, 20, 20, 20, 8});
     std::vector<KeyChange> out;
@@ -194,7 +196,10 @@ const HostFrontEnd walk_front_end = {
             abort();
         },
     .sound = &SOUND_Recorder,
-    .save_failed = [](const char *path, const char *reason) { walk.save_failures.push_back(std::string(path) + ": " + reason); },
+    .save_failed =
+        [](const char *path, const char *reason) {
+            walk.save_failures.push_back(std::string(path) + ": " + reason);
+        },
 };
 
 // The firmware's start-up as its main does it, up to the main loop, with model `model_num`.
@@ -242,7 +247,12 @@ void to_standard_mixer() {
 void run_loop(unsigned page) {
     while (walk.next < walk.keys.size() || walk.now < walk.keys.back().at + 1000) {
         if (priority_ready) EventLoop();
-        if (getenv("QV_WALK_TRACE")) { static unsigned last = 99, lm = 99; if (PAGE_GetID() != last || PAGE_GetModal() != lm) fprintf(stderr, "%u: page %u modal %u\n", walk.now, last = PAGE_GetID(), lm = PAGE_GetModal()); }
+        if (getenv("QV_WALK_TRACE")) {
+            static unsigned last = 99, lm = 99;
+            if (PAGE_GetID() != last || PAGE_GetModal() != lm)
+                fprintf(stderr, "%u: page %u modal %u\n", walk.now, last = PAGE_GetID(),
+                        lm = PAGE_GetModal());
+        }
         // Back on the main page during the walk's random part: the page is opened again.
         if (page != PAGEID_MAIN && PAGE_GetID() == PAGEID_MAIN && walk.next < walk.keys.size() &&
             walk.keys.size() - walk.next > 2 * EXIT_PRESSES)
@@ -258,7 +268,8 @@ struct Case {
 };
 
 void PrintTo(const Case &c, std::ostream *os) {
-    *os << "page " << c.page << ", model " << c.model << (c.mode == MIXER_STANDARD ? ", standard" : ", advanced");
+    *os << "page " << c.page << ", model " << c.model
+        << (c.mode == MIXER_STANDARD ? ", standard" : ", advanced");
 }
 
 std::string case_name(const ::testing::TestParamInfo<Case> &info) {
@@ -270,13 +281,22 @@ std::string case_name(const ::testing::TestParamInfo<Case> &info) {
 constexpr unsigned NUM_MODELS = 8;
 constexpr unsigned STANDARD_MODELS[] = {2, 4};
 
+// The pages a mixer mode reaches: the standard mixer's pages only with it, the mixer list only
+// without it.
+bool reachable(unsigned page, MixerMode mode) {
+    if (page >= PAGEID_REVERSE && page <= PAGEID_SWITCHASSIGN) return mode == MIXER_STANDARD;
+    return page != PAGEID_MIXER || mode == MIXER_ADVANCED;
+}
+
 std::vector<Case> all_cases() {
     std::vector<Case> cases;
     for (unsigned page = 0; page < PAGE_COUNT; page++) {
-        for (unsigned m = 1; m <= NUM_MODELS; m++)
-            cases.push_back({page, m, MIXER_ADVANCED});
-        for (unsigned m : STANDARD_MODELS)
-            cases.push_back({page, m, MIXER_STANDARD});
+        if (reachable(page, MIXER_ADVANCED))
+            for (unsigned m = 1; m <= NUM_MODELS; m++)
+                cases.push_back({page, m, MIXER_ADVANCED});
+        if (reachable(page, MIXER_STANDARD))
+            for (unsigned m : STANDARD_MODELS)
+                cases.push_back({page, m, MIXER_STANDARD});
     }
     return cases;
 }
@@ -337,10 +357,9 @@ void walk_once(const Case &c, uint32_t seed, uint32_t walk_ms) {
 
     // Enter on the main page opens the main menu, Exit closes it: the key handlers are alive.
     const uint32_t t = walk.now + 10;
-    walk.keys.insert(walk.keys.end(), {{t, CHAN_ButtonMask(BUT_ENTER)},
-                                       {t + 80, 0},
-                                       {t + 600, CHAN_ButtonMask(BUT_EXIT)},
-                                       {t + 680, 0}});
+    walk.keys.insert(
+        walk.keys.end(),
+        {{t, CHAN_ButtonMask(BUT_ENTER)}, {t + 80, 0}, {t + 600, CHAN_ButtonMask(BUT_EXIT)}, {t + 680, 0}});
     while (walk.now < t + 400) {
         if (priority_ready) EventLoop();
         PWR_Sleep();
