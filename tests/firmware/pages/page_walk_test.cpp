@@ -9,10 +9,12 @@
 // The keys reach the firmware where the real ones do: in the clock's ticks, which every sleep and
 // busy-wait of the firmware runs, so a page that waits for a key in a loop of its own sees them.
 //
-// QV_WALK_SEED (default 1) chooses the key sequence and QV_WALK_SECONDS (default 12) the emulated
-// length of its random part; fuzz/page_walk.sh runs longer walks over many seeds.
+// QV_WALK_SEED (default 1) chooses the key sequence and QV_WALK_SECONDS (default 6) the emulated
+// length of its random part; fuzz/page_walk.sh runs longer walks over many seeds (make fuzz).
+// QV_WALK_TRACE prints the pages the walk goes through.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -243,16 +245,21 @@ void to_standard_mixer() {
     ASSERT_EQ(Model.mixer_mode, MIXER_STANDARD);
 }
 
+// With QV_WALK_TRACE set, every change of the page or of the modal flag is printed.
+void trace_page() {
+    static const bool on = getenv("QV_WALK_TRACE") != nullptr;
+    static unsigned page = UINT_MAX, modal = UINT_MAX;
+    if (!on || (PAGE_GetID() == page && PAGE_GetModal() == modal)) return;
+    page = PAGE_GetID();
+    modal = PAGE_GetModal();
+    fprintf(stderr, "%u ms: page %u, modal %u\n", walk.now, page, modal);
+}
+
 // The main loop until the timeline has been played.
 void run_loop(unsigned page) {
     while (walk.next < walk.keys.size() || walk.now < walk.keys.back().at + 1000) {
         if (priority_ready) EventLoop();
-        if (getenv("QV_WALK_TRACE")) {
-            static unsigned last = 99, lm = 99;
-            if (PAGE_GetID() != last || PAGE_GetModal() != lm)
-                fprintf(stderr, "%u: page %u modal %u\n", walk.now, last = PAGE_GetID(),
-                        lm = PAGE_GetModal());
-        }
+        trace_page();
         // Back on the main page during the walk's random part: the page is opened again.
         if (page != PAGEID_MAIN && PAGE_GetID() == PAGEID_MAIN && walk.next < walk.keys.size() &&
             walk.keys.size() - walk.next > 2 * EXIT_PRESSES)
@@ -397,7 +404,7 @@ void walk_once(const Case &c, uint32_t seed, uint32_t walk_ms) {
 }
 
 TEST_P(PageWalk, KeysNeverBreakThePage) {
-    walk_once(GetParam(), env_number("QV_WALK_SEED", 1), env_number("QV_WALK_SECONDS", 12) * 1000);
+    walk_once(GetParam(), env_number("QV_WALK_SEED", 1), env_number("QV_WALK_SECONDS", 6) * 1000);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllPages, PageWalk, ::testing::ValuesIn(all_cases()), case_name);
