@@ -9,3 +9,5 @@ for t in "$build"/fuzz/*_fuzz; do
   echo "fuzz: $name for ${seconds}s"
   bash "$here/run_one.sh" "$t" "$here/corpus/$name" "$seconds"
 done
+# The seeded key walk over every page, with further seeds, for the same time.
+bash "$here/page_walk.sh" "$build" "$seconds"

@@ -22,6 +22,7 @@ MixerPageObjs &obj = gui_objs.mixer;
 MixerPageState &mp = pagemem.mixer;
 
 int current_selected;  // the remembered row offset
+bool list_shown;       // the channel list is on screen, not the limits or the setup editor
 int32_t rename_result; // the virtual channel being renamed (1..10); 0 after a cancel
 char name_buf[24];     // text of the channel names
 char input_buf[MIXER_PAGE_ROWS][24];
@@ -86,6 +87,7 @@ int selected_row() { return GUI_ScrollableGetObjRowOffset(&obj.scrollable, GUI_G
 void limits_cb(guiObject *, const void *data) {
     const unsigned c = data_channel(data);
     current_selected = selected_row();
+    list_shown = false;
     MIXER_GetLimit(c, &mp.limit);
     mp.channel = static_cast<uint8_t>(c);
     MIXPAGE_EditLimits();
@@ -93,6 +95,7 @@ void limits_cb(guiObject *, const void *data) {
 
 void template_cb(guiObject *o, const void *data) {
     current_selected = selected_row();
+    list_shown = false;
     templateselect_cb(o, data);
 }
 
@@ -251,6 +254,7 @@ void PAGE_MixerInit(int8_t) {
                          nullptr, nullptr);
     GUI_SetSelected(
         GUI_ShowScrollableRowOffset(&obj.scrollable, current_selected < 0 ? 0 : current_selected));
+    list_shown = true;
 }
 
 // Every 100 ms: the limits editor's changes reach the model, and the setup editor's graphs follow
@@ -260,4 +264,10 @@ void PAGE_MixerEvent() {
     MIXPAGE_RefreshInputs();
 }
 
-void PAGE_MixerExit() { current_selected = selected_row(); }
+// The limits editor is no modal sub-screen: a quick-page key or the telemetry alarm may leave the
+// page from it. Its last change is stored then, and the row it was opened from stays remembered.
+void PAGE_MixerExit() {
+    MIXPAGE_LimitsEvent();
+    if (list_shown) current_selected = selected_row();
+    list_shown = false;
+}

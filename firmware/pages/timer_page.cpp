@@ -129,6 +129,7 @@ const char *source_cb(guiObject *o, int dir, void *data) {
             moved = next != src;
         } else {
             next = INPUT_SelectSource(src, dir, &moved);
+            if (!MIXER_SRC(next)) next = 0; // none is never inverted
         }
         if (moved) {
             src = static_cast<uint8_t>(next);

@@ -244,3 +244,25 @@ TEST_F(MixerList, NameButtonHandsTheChannelAndItsLimitToTheLimitsEditor) {
 }
 
 } // namespace
+
+// Reached as a quick page, the mixer page may be left by the quick-page keys while the limits
+// editor (not modal) is shown: the page's exit must not read the editor's objects as the list's,
+// and a change the editor flagged since the last refresh is kept.
+TEST_F(MixerList, QuickPageChangeFromTheLimitsEditor) {
+    three_channels();
+    Model.layout.quickpage[0] = PAGEID_MIXER;
+    PAGE_ChangeByID(PAGEID_MAIN, 0);
+    PAGE_ChangeQuick(1);
+    ASSERT_EQ(PAGE_GetID(), PAGEID_MIXER);
+    GUI_RefreshScreen();
+    GUI_SetSelected(&o.row[1].name.button.header);
+    press(BUT_ENTER);
+    ASSERT_EQ(pagemem.mixer.channel, 1);
+    pagemem.mixer.limit.max = 60;
+    pagemem.mixer.limit_changed = 1;
+    press(BUT_UP, 700); // a long press: the next quick page, the main page
+    EXPECT_EQ(PAGE_GetID(), PAGEID_MAIN);
+    EXPECT_EQ(Model.limits[1].max, 60);
+    PAGE_ChangeQuick(1); // back on the list at the row the editor was opened from
+    EXPECT_EQ(GUI_GetSelected(), &o.row[1].name.button.header);
+}

@@ -122,6 +122,11 @@ TEST_F(TimerPage, ControlSelectorsStepPressAndResetTheTimer) {
     press(BUT_ENTER);
     EXPECT_EQ(Model.timers[0].src, 0x81);
     EXPECT_EQ(text(o.src), "!AIL");
+    press(BUT_LEFT); // back to none: no inverted none, which the model file cannot hold
+    EXPECT_EQ(Model.timers[0].src, 0);
+    EXPECT_EQ(text(o.src), "None");
+    press(BUT_RIGHT);
+    press(BUT_ENTER);
     go(&o.resetsrc.header);
     press(BUT_RIGHT);
     EXPECT_EQ(Model.timers[0].resetsrc, 1);
