@@ -1,7 +1,8 @@
 // The busiest model's outputs, pass by pass, over a sweep of every stick step and switch position
-// under the three switch layouts, and every curve of its rules over the whole input range, compared
-// with the outputs recorded in tests/fixtures/mixer/sweep.txt (REBASELINE=1 rewrites it). Any change
-// to the mixer's arithmetic, its source reading or its limit stage shows here as a changed line.
+// under the three switch layouts, every curve of its rules over the whole input range, and a table
+// of every curve type over pseudo-random points, compared with the outputs recorded in
+// tests/fixtures/mixer/sweep.txt (REBASELINE=1 rewrites it). Any change to the mixer's arithmetic,
+// its source reading, its curves or its limit stage shows here as a changed line.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -78,6 +79,39 @@ uint64_t curve_hash(const Curve &curve) {
     return h;
 }
 
+// Every curve type, straight and smooth, with point sets of a fixed pseudo-random sequence: half
+// the points from a few values (so that flat segments, extremes and steep turns are common), half
+// anywhere in the 8-bit range, beyond what the editor makes.
+void curve_table(std::vector<std::string> &lines) {
+    uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    constexpr int8_t FEW[] = {-128, -100, -50, 0, 0, 20, 50, 100, 127};
+    for (int type = 0; type <= CURVE_MAX + 1; type++)
+        for (int smooth = 0; smooth <= 1; smooth++)
+            for (int set = 0; set < 12; set++) {
+                Curve c{};
+                c.type = static_cast<uint8_t>(type);
+                c.smooth = static_cast<uint8_t>(smooth);
+                for (auto &p : c.points)
+                    p = next() % 2 ? FEW[next() % sizeof FEW] : static_cast<int8_t>(next() & 0xFF);
+                uint64_t h = 1469598103934665603ull;
+                for (int32_t x = -10300; x <= 10300; x += 3) {
+                    const uint32_t y = static_cast<uint32_t>(CURVE_Evaluate(x, c));
+                    for (int b = 0; b < 4; b++) {
+                        h ^= (y >> (8 * b)) & 0xFF;
+                        h *= 1099511628211ull;
+                    }
+                }
+                char line[80];
+                snprintf(line, sizeof line, "table type %d smooth %d set %d: %016llx", type, smooth, set,
+                         static_cast<unsigned long long>(h));
+                lines.push_back(line);
+            }
+}
+
 std::vector<std::string> all_outputs() {
     HOST_Install(&mixer_model::silent);
     mixer_model::full_model();
@@ -94,6 +128,7 @@ std::vector<std::string> all_outputs() {
                  static_cast<unsigned long long>(curve_hash(c)));
         lines.push_back(line);
     }
+    curve_table(lines);
     return lines;
 }
 
