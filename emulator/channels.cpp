@@ -83,6 +83,23 @@ int32_t switch_pos(int counter, int positions, int k) {
     return gui.switch_count[counter - 1] % positions == k ? 10000 : -10000;
 }
 
+// Where an input's value comes from under one switch layout: position k of a switch counter with
+// `positions` positions, a stick or knob slot, or nothing (0).
+struct InputSource {
+    enum Kind : uint8_t { NONE, SWITCH, ANALOG } kind = NONE;
+    uint8_t counter = 0, positions = 0, k = 0;
+    AnalogSlot slot{};
+};
+
+InputSource switch_source(int counter, int positions, int k) {
+    InputSource s;
+    s.kind = InputSource::SWITCH;
+    s.counter = static_cast<uint8_t>(counter);
+    s.positions = static_cast<uint8_t>(positions);
+    s.k = static_cast<uint8_t>(k);
+    return s;
+}
+
 // Extended layout: one row per switch; a three-position test (mask3 != 0) comes first.
 struct ExtSwitch {
     int first_input;
@@ -96,7 +113,7 @@ constexpr ExtSwitch ext_switches[] = {
     {27, 7, 0, bits(27, 30)},          {29, 8, 0, bits(29, 30)},
 };
 
-bool read_stock_switch(int input, int32_t *value) {
+bool read_stock_switch(int input, InputSource *source) {
     struct StockSwitch {
         int first_input, counter, positions;
     };
@@ -104,26 +121,26 @@ bool read_stock_switch(int input, int32_t *value) {
                                             {14, 4, 3}, {27, 5, 2}, {29, 6, 2}};
     for (const auto &s : stock)
         if (input >= s.first_input && input < s.first_input + s.positions) {
-            *value = switch_pos(s.counter, s.positions, input - s.first_input);
+            *source = switch_source(s.counter, s.positions, input - s.first_input);
             return true;
         }
     if (input >= 17 && input <= 26) {
-        *value = 0;
+        *source = InputSource{};
         return true;
     }
     return false;
 }
 
-bool read_extended_switch(int input, uint32_t mask, int32_t *value) {
+bool read_extended_switch(int input, uint32_t mask, InputSource *source) {
     for (const auto &s : ext_switches) {
         const int k = input - s.first_input;
         if (s.mask3 && !(mask & s.mask3) && k >= 0 && k < 3) {
-            *value = switch_pos(s.counter, 3, k);
+            *source = switch_source(s.counter, 3, k);
             return true;
         }
         if (s.mask3 && !(mask & s.mask3)) continue; // three positions, but not this input
         if (!(mask & s.mask2) && k >= 0 && k < 2) {
-            *value = switch_pos(s.counter, 2, k);
+            *source = switch_source(s.counter, 2, k);
             return true;
         }
     }
@@ -214,30 +231,69 @@ int PWR_CheckPowerSwitch() {
     return gui.power_off;
 }
 
-int32_t CHAN_ReadInput(int input) {
-    const uint32_t mask = Transmitter.ignored_inputs;
-    int32_t value;
+namespace {
+
+InputSource analog_source(AnalogSlot slot) {
+    InputSource s;
+    s.kind = InputSource::ANALOG;
+    s.slot = slot;
+    return s;
+}
+
+InputSource describe_input(int input, uint32_t mask) {
+    InputSource source;
     if (!(mask & HOLD_FMODE_BITS)) {
-        if (read_stock_switch(input, &value)) return value;
-    } else if (read_extended_switch(input, mask, &value)) {
-        return value;
+        if (read_stock_switch(input, &source)) return source;
+    } else if (read_extended_switch(input, mask, &source)) {
+        return source;
     }
     switch (input) {
     case 1:
-        return analog_value(SLOT_RIGHT_H);
+        return analog_source(SLOT_RIGHT_H);
     case 2:
-        return analog_value(SLOT_LEFT_V);
+        return analog_source(SLOT_LEFT_V);
     case 3:
-        return analog_value(SLOT_RIGHT_V);
+        return analog_source(SLOT_RIGHT_V);
     case 4:
-        return analog_value(SLOT_LEFT_H);
+        return analog_source(SLOT_LEFT_H);
     case 5:
-        return (mask & bits(5, 5)) ? 0 : analog_value(SLOT_AUX4);
+        return (mask & bits(5, 5)) ? InputSource{} : analog_source(SLOT_AUX4);
     case 6:
-        return (mask & bits(5, 6)) ? 0 : analog_value(SLOT_AUX5);
+        return (mask & bits(5, 6)) ? InputSource{} : analog_source(SLOT_AUX5);
+    default:
+        return InputSource{};
+    }
+}
+
+int32_t source_value(const InputSource &s) {
+    switch (s.kind) {
+    case InputSource::SWITCH:
+        return switch_pos(s.counter, s.positions, s.k);
+    case InputSource::ANALOG:
+        return analog_value(s.slot);
     default:
         return 0;
     }
+}
+
+// The sources of inputs 0..30 under the layout they were worked out for: the mixer reads every
+// input each pass, and the layout changes only when the settings do.
+InputSource input_sources[NUM_INPUTS + 1];
+uint32_t sources_mask;
+bool sources_valid;
+
+} // namespace
+
+int32_t CHAN_ReadInput(int input) {
+    const uint32_t mask = Transmitter.ignored_inputs;
+    if (input < 0 || input > NUM_INPUTS) return source_value(describe_input(input, mask));
+    if (!sources_valid || mask != sources_mask) {
+        for (int i = 0; i <= NUM_INPUTS; i++)
+            input_sources[i] = describe_input(i, mask);
+        sources_mask = mask;
+        sources_valid = true;
+    }
+    return source_value(input_sources[input]);
 }
 
 int32_t CHAN_ReadRawInput(int input) { return CHAN_ReadInput(input); }
