@@ -80,7 +80,10 @@ constexpr uint32_t HOLD_FMODE_BITS = bits(7, 10);
 constexpr uint32_t TWO_POS_A = 0x7FB6D800; // positions 0 and 1 of SW A to SW H
 
 int32_t switch_pos(int counter, int positions, int k) {
-    return gui.switch_count[counter - 1] % positions == k ? 10000 : -10000;
+    const int32_t count = gui.switch_count[counter - 1];
+    // Switches have two or three positions: constant divisors are cheaper than a division.
+    const int32_t position = positions == 2 ? count % 2 : positions == 3 ? count % 3 : count % positions;
+    return position == k ? 10000 : -10000;
 }
 
 // Where an input's value comes from under one switch layout: position k of a switch counter with
@@ -282,17 +285,23 @@ InputSource input_sources[NUM_INPUTS + 1];
 uint32_t sources_mask;
 bool sources_valid;
 
-} // namespace
-
-int32_t CHAN_ReadInput(int input) {
-    const uint32_t mask = Transmitter.ignored_inputs;
-    if (input < 0 || input > NUM_INPUTS) return source_value(describe_input(input, mask));
-    if (!sources_valid || mask != sources_mask) {
+// Kept out of the read itself, so that the common path stays a short leaf.
+[[gnu::noinline]] int32_t read_uncommon(int input, uint32_t mask) {
+    if (input >= 0 && input <= NUM_INPUTS) {
         for (int i = 0; i <= NUM_INPUTS; i++)
             input_sources[i] = describe_input(i, mask);
         sources_mask = mask;
         sources_valid = true;
     }
+    return source_value(describe_input(input, mask));
+}
+
+} // namespace
+
+int32_t CHAN_ReadInput(int input) {
+    const uint32_t mask = Transmitter.ignored_inputs;
+    if (static_cast<unsigned>(input) > NUM_INPUTS || !sources_valid || mask != sources_mask)
+        return read_uncommon(input, mask);
     return source_value(input_sources[input]);
 }
 
