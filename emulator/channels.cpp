@@ -80,14 +80,11 @@ constexpr uint32_t HOLD_FMODE_BITS = bits(7, 10);
 constexpr uint32_t TWO_POS_A = 0x7FB6D800; // positions 0 and 1 of SW A to SW H
 
 int32_t switch_pos(int counter, int positions, int k) {
-    const int32_t count = gui.switch_count[counter - 1];
-    // Switches have two or three positions: constant divisors are cheaper than a division.
-    const int32_t position = positions == 2 ? count % 2 : positions == 3 ? count % 3 : count % positions;
-    return position == k ? 10000 : -10000;
+    return gui.switch_count[counter - 1] % positions == k ? 10000 : -10000;
 }
 
 // Where an input's value comes from under one switch layout: position k of a switch counter with
-// `positions` positions, a stick or knob slot, or nothing (0).
+// `positions` positions (two or three), a stick or knob slot, or nothing (0).
 struct InputSource {
     enum Kind : uint8_t { NONE, SWITCH, ANALOG } kind = NONE;
     uint8_t counter = 0, positions = 0, k = 0;
@@ -279,19 +276,36 @@ int32_t source_value(const InputSource &s) {
     }
 }
 
-// The sources of inputs 0..30 under the layout they were worked out for: the mixer reads every
-// input each pass, and the layout changes only when the settings do.
-InputSource input_sources[NUM_INPUTS + 1];
-uint32_t sources_mask;
-bool sources_valid;
+// The inputs 0..30 as read under the layout they were worked out for (the mixer reads every input
+// each pass, and the layout changes only when the settings do): the control's value and how it
+// becomes the input's value.
+struct InputRead {
+    enum Op : uint8_t { ZERO, ANALOG, SWITCH2, SWITCH3 } op = ZERO;
+    uint8_t k = 0;
+    const int32_t *control = nullptr;
+};
+InputRead input_reads[NUM_INPUTS + 1];
+uint64_t reads_key; // the layout mask with bit 32 set; 0: not worked out yet
+
+InputRead read_of(const InputSource &s) {
+    InputRead r;
+    if (s.kind == InputSource::ANALOG) {
+        r.op = InputRead::ANALOG;
+        r.control = &gui.analog[s.slot];
+    } else if (s.kind == InputSource::SWITCH) {
+        r.op = s.positions == 2 ? InputRead::SWITCH2 : InputRead::SWITCH3;
+        r.k = s.k;
+        r.control = &gui.switch_count[s.counter - 1];
+    }
+    return r;
+}
 
 // Kept out of the read itself, so that the common path stays a short leaf.
 [[gnu::noinline]] int32_t read_uncommon(int input, uint32_t mask) {
     if (input >= 0 && input <= NUM_INPUTS) {
         for (int i = 0; i <= NUM_INPUTS; i++)
-            input_sources[i] = describe_input(i, mask);
-        sources_mask = mask;
-        sources_valid = true;
+            input_reads[i] = read_of(describe_input(i, mask));
+        reads_key = uint64_t{1} << 32 | mask;
     }
     return source_value(describe_input(input, mask));
 }
@@ -299,10 +313,20 @@ bool sources_valid;
 } // namespace
 
 int32_t CHAN_ReadInput(int input) {
-    const uint32_t mask = Transmitter.ignored_inputs;
-    if (static_cast<unsigned>(input) > NUM_INPUTS || !sources_valid || mask != sources_mask)
-        return read_uncommon(input, mask);
-    return source_value(input_sources[input]);
+    const uint64_t key = uint64_t{1} << 32 | Transmitter.ignored_inputs;
+    if (static_cast<unsigned>(input) > NUM_INPUTS || key != reads_key)
+        return read_uncommon(input, static_cast<uint32_t>(key));
+    const InputRead &r = input_reads[input];
+    switch (r.op) {
+    case InputRead::ANALOG:
+        return *r.control * 2000 - 10000;
+    case InputRead::SWITCH2:
+        return *r.control % 2 == r.k ? 10000 : -10000;
+    case InputRead::SWITCH3:
+        return *r.control % 3 == r.k ? 10000 : -10000;
+    default:
+        return 0;
+    }
 }
 
 int32_t CHAN_ReadRawInput(int input) { return CHAN_ReadInput(input); }
