@@ -60,6 +60,13 @@ void LCD_DrawPixels(unsigned color, unsigned count) {
     LcdState &l = gui.lcd;
     const uint8_t v = color ? LCD_LIT_RGB : LCD_DARK_RGB;
     const uint16_t last = static_cast<uint16_t>(l.xend - l.xstart);
+    if (last == 0 && l.x == l.xstart) { // one column: every pixel wraps to the next row
+        for (; count; count--) {
+            if (l.x < LCD_FRAME_W && l.y < LCD_FRAME_H) put(l.x, l.y, color != 0);
+            l.y = static_cast<uint16_t>(l.y + l.dir);
+        }
+        return;
+    }
     while (count) {
         const uint16_t col = static_cast<uint16_t>(l.x - l.xstart);
         if (col > last) { // a cursor placed outside its window: one pixel at a time
@@ -75,7 +82,12 @@ void LCD_DrawPixels(unsigned color, unsigned count) {
             const uint32_t seg = left < 0x10000 - x ? left : 0x10000 - x;
             if (l.y < LCD_FRAME_H && x < LCD_FRAME_W) {
                 const uint32_t k = seg < LCD_FRAME_W - x ? seg : LCD_FRAME_W - x;
-                memset(&gui.lcd.frame[(l.y * LCD_FRAME_W + x) * 3], v, 3 * k);
+                uint8_t *p = &gui.lcd.frame[(l.y * LCD_FRAME_W + x) * 3];
+                if (k <= 8) // short runs: cheaper than a call
+                    for (uint32_t b = 0; b < 3 * k; b++)
+                        p[b] = v;
+                else
+                    memset(p, v, 3 * k);
             }
             left -= seg;
             x = (x + seg) & 0xFFFF;

@@ -1,7 +1,9 @@
 // Bitmap fonts and UTF-8 text: the font slots, the .fon reader and glyph drawing. Only the current
 // font's file is open; a glyph is read from it the first time it is drawn or measured and then kept
 // in a small cache of the current font's glyphs. The cache is emptied when another font is set, and
-// when selecting the current font again finds its file changed (size, time stamp or inode).
+// when selecting the current font again finds its file changed (size, time stamp or inode); that
+// look at the file is made at most once per millisecond of the clock, as a system call costs about
+// as much as drawing a line of text.
 //
 // A .fon file (numbers little-endian): one byte of glyph height; code-point ranges as 16-bit
 // (first, last) pairs ended by a (0, 0) pair; one 24-bit file offset per character of all ranges in
@@ -43,6 +45,7 @@ struct FileStamp {
     timespec mtime, ctime;
 };
 FileStamp cur_stamp;
+uint32_t stamp_checked_ms; // when the file was last looked at
 
 FileStamp stamp_of(const struct stat &st) {
     return {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
@@ -262,14 +265,17 @@ namespace {
 // The current font's file changed since it was opened: it is read afresh (its height and ranges
 // too) and the cache emptied. A file that no longer opens as a font keeps the old one open.
 void check_current_font() {
+    const uint32_t now = CLOCK_getms();
+    if (now == stamp_checked_ms) return;
+    stamp_checked_ms = now;
     char path[FONT_PATH_LEN];
     font_path(cur.slot, path);
     struct stat st;
     if (stat(path, &st) != 0) return; // gone: the open file still reads as it did
-    const FileStamp now = stamp_of(st);
-    if (same_stamp(now, cur_stamp)) return;
+    const FileStamp found = stamp_of(st);
+    if (same_stamp(found, cur_stamp)) return;
     clear_glyph_cache();
-    cur_stamp = now;
+    cur_stamp = found;
     FontState next = cur;
     FileStamp stamp;
     if (!open_font(cur.slot, &next, &stamp)) return;
@@ -301,6 +307,7 @@ uint8_t LCD_SetFont(unsigned slot) {
     if (cur.fh) fclose(cur.fh);
     cur = next;
     cur_stamp = stamp;
+    stamp_checked_ms = CLOCK_getms();
     return previous;
 }
 

@@ -213,7 +213,7 @@ TEST_F(Fonts, GlyphLongerThanTheBufferIsCutToWholeColumnsButAdvancesFully) {
 
 // Glyphs are kept once read: a font file rewritten in place or replaced between two draws, or
 // another font set, must still show the new glyph (and give its width) at the next draw that
-// selects the font, as the widgets do.
+// selects the font (as the widgets do) in a later millisecond.
 TEST_F(Fonts, AChangedFontFileOrAnotherFontShowsTheNewGlyph) {
     const std::string before = fon(3, {{'a', 'a'}}, {glyph({"#.", ".#", "#."})});
     const std::string wider = fon(3, {{'a', 'a'}}, {glyph({"###", "...", "###"})});
@@ -245,6 +245,7 @@ TEST_F(Fonts, AChangedFontFileOrAnotherFontShowsTheNewGlyph) {
         } else {
             use("other", c.after);
         }
+        HEADLESS_Tick();
         LCD_SetFont(how == "another font set" ? FONT_GetFromString("other") : slot);
         LCD_Clear(0);
         LCD_PrintStringXY(0, 0, "a");
