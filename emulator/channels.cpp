@@ -277,25 +277,34 @@ int32_t source_value(const InputSource &s) {
 }
 
 // The inputs 0..30 as read under the layout they were worked out for (the mixer reads every input
-// each pass, and the layout changes only when the settings do): the control's value and how it
-// becomes the input's value.
+// each pass, and the layout changes only when the settings do): the control whose value is read,
+// and how it becomes the input's value: a stick or knob step and nothing are linear (mul x + add);
+// a switch counter gives +-10000 by the counts 0..5 it takes, any other count by the rule.
 struct InputRead {
-    enum Op : uint8_t { ZERO, ANALOG, SWITCH2, SWITCH3 } op = ZERO;
-    uint8_t k = 0;
     const int32_t *control = nullptr;
+    bool is_switch = false;
+    int32_t mul = 0, add = 0;
+    uint8_t positions = 1, k = 0;
+    int32_t by_count[6] = {};
 };
 InputRead input_reads[NUM_INPUTS + 1];
 uint64_t reads_key; // the layout mask with bit 32 set; 0: not worked out yet
+const int32_t no_control = 0;
 
 InputRead read_of(const InputSource &s) {
     InputRead r;
+    r.control = &no_control;
     if (s.kind == InputSource::ANALOG) {
-        r.op = InputRead::ANALOG;
         r.control = &gui.analog[s.slot];
+        r.mul = 2000;
+        r.add = -10000;
     } else if (s.kind == InputSource::SWITCH) {
-        r.op = s.positions == 2 ? InputRead::SWITCH2 : InputRead::SWITCH3;
-        r.k = s.k;
         r.control = &gui.switch_count[s.counter - 1];
+        r.is_switch = true;
+        r.positions = s.positions;
+        r.k = s.k;
+        for (int c = 0; c < 6; c++)
+            r.by_count[c] = c % s.positions == s.k ? 10000 : -10000;
     }
     return r;
 }
@@ -317,16 +326,10 @@ int32_t CHAN_ReadInput(int input) {
     if (static_cast<unsigned>(input) > NUM_INPUTS || key != reads_key)
         return read_uncommon(input, static_cast<uint32_t>(key));
     const InputRead &r = input_reads[input];
-    switch (r.op) {
-    case InputRead::ANALOG:
-        return *r.control * 2000 - 10000;
-    case InputRead::SWITCH2:
-        return *r.control % 2 == r.k ? 10000 : -10000;
-    case InputRead::SWITCH3:
-        return *r.control % 3 == r.k ? 10000 : -10000;
-    default:
-        return 0;
-    }
+    const int32_t c = *r.control;
+    if (!r.is_switch) return c * r.mul + r.add;
+    if (static_cast<uint32_t>(c) < 6) return r.by_count[c];
+    return c % r.positions == r.k ? 10000 : -10000;
 }
 
 int32_t CHAN_ReadRawInput(int input) { return CHAN_ReadInput(input); }
