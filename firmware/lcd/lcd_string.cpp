@@ -231,11 +231,19 @@ uint32_t draw_glyph(uint16_t x, uint16_t y, uint32_t c) {
     const unsigned b = bytes_per_column(cur.height);
     LCD_DrawStart(x, y, static_cast<uint16_t>(x + g.columns - 1), static_cast<uint16_t>(y + cur.height - 1),
                   0);
+    // Only the set bits are visited, column by column and top to bottom; bits below the glyph's
+    // height are left out.
     for (unsigned col = 0; col < g.columns; col++) {
         const uint8_t *column = g.bitmap + col * b;
-        for (unsigned row = 0; row < cur.height; row++)
-            if (column[row / 8] & (1u << (row % 8)))
+        for (unsigned byte = 0; byte < b; byte++) {
+            const unsigned rows_left = cur.height - byte * 8u;
+            unsigned bits = column[byte] & (rows_left >= 8 ? 0xFFu : (1u << rows_left) - 1);
+            while (bits) {
+                const unsigned row = byte * 8u + static_cast<unsigned>(__builtin_ctz(bits));
                 LCD_DrawPixelXY(static_cast<uint16_t>(x + col), static_cast<uint16_t>(y + row), cur.color);
+                bits &= bits - 1;
+            }
+        }
     }
     LCD_DrawStop();
     return g.width;
