@@ -80,6 +80,23 @@ int32_t switch_pos(int counter, int positions, int k) {
     return gui.switch_count[counter - 1] % positions == k ? 10000 : -10000;
 }
 
+// Where an input's value comes from under one switch layout: position k of a switch counter with
+// `positions` positions (two or three), a stick or knob slot, or nothing (0).
+struct InputSource {
+    enum Kind : uint8_t { NONE, SWITCH, ANALOG } kind = NONE;
+    uint8_t counter = 0, positions = 0, k = 0;
+    AnalogSlot slot{};
+};
+
+InputSource switch_source(int counter, int positions, int k) {
+    InputSource s;
+    s.kind = InputSource::SWITCH;
+    s.counter = static_cast<uint8_t>(counter);
+    s.positions = static_cast<uint8_t>(positions);
+    s.k = static_cast<uint8_t>(k);
+    return s;
+}
+
 // Extended layout: one row per switch; a three-position test (mask3 != 0) comes first.
 struct ExtSwitch {
     int first_input;
@@ -93,7 +110,7 @@ constexpr ExtSwitch ext_switches[] = {
     {27, 7, 0, bits(27, 30)},          {29, 8, 0, bits(29, 30)},
 };
 
-bool read_stock_switch(int input, int32_t *value) {
+bool read_stock_switch(int input, InputSource *source) {
     struct StockSwitch {
         int first_input, counter, positions;
     };
@@ -101,26 +118,26 @@ bool read_stock_switch(int input, int32_t *value) {
                                             {14, 4, 3}, {27, 5, 2}, {29, 6, 2}};
     for (const auto &s : stock)
         if (input >= s.first_input && input < s.first_input + s.positions) {
-            *value = switch_pos(s.counter, s.positions, input - s.first_input);
+            *source = switch_source(s.counter, s.positions, input - s.first_input);
             return true;
         }
     if (input >= 17 && input <= 26) {
-        *value = 0;
+        *source = InputSource{};
         return true;
     }
     return false;
 }
 
-bool read_extended_switch(int input, uint32_t mask, int32_t *value) {
+bool read_extended_switch(int input, uint32_t mask, InputSource *source) {
     for (const auto &s : ext_switches) {
         const int k = input - s.first_input;
         if (s.mask3 && !(mask & s.mask3) && k >= 0 && k < 3) {
-            *value = switch_pos(s.counter, 3, k);
+            *source = switch_source(s.counter, 3, k);
             return true;
         }
         if (s.mask3 && !(mask & s.mask3)) continue; // three positions, but not this input
         if (!(mask & s.mask2) && k >= 0 && k < 2) {
-            *value = switch_pos(s.counter, 2, k);
+            *source = switch_source(s.counter, 2, k);
             return true;
         }
     }
@@ -235,30 +252,111 @@ int PWR_CheckPowerSwitch() {
     return gui.power_off;
 }
 
-int32_t CHAN_ReadInput(int input) {
-    const uint32_t mask = Transmitter.ignored_inputs;
-    int32_t value;
+namespace {
+
+InputSource analog_source(AnalogSlot slot) {
+    InputSource s;
+    s.kind = InputSource::ANALOG;
+    s.slot = slot;
+    return s;
+}
+
+InputSource describe_input(int input, uint32_t mask) {
+    InputSource source;
     if (!(mask & HOLD_FMODE_BITS)) {
-        if (read_stock_switch(input, &value)) return value;
-    } else if (read_extended_switch(input, mask, &value)) {
-        return value;
+        if (read_stock_switch(input, &source)) return source;
+    } else if (read_extended_switch(input, mask, &source)) {
+        return source;
     }
     switch (input) {
     case 1:
-        return analog_value(SLOT_RIGHT_H);
+        return analog_source(SLOT_RIGHT_H);
     case 2:
-        return analog_value(SLOT_LEFT_V);
+        return analog_source(SLOT_LEFT_V);
     case 3:
-        return analog_value(SLOT_RIGHT_V);
+        return analog_source(SLOT_RIGHT_V);
     case 4:
-        return analog_value(SLOT_LEFT_H);
+        return analog_source(SLOT_LEFT_H);
     case 5:
-        return (mask & bits(5, 5)) ? 0 : analog_value(SLOT_AUX4);
+        return (mask & bits(5, 5)) ? InputSource{} : analog_source(SLOT_AUX4);
     case 6:
-        return (mask & bits(5, 6)) ? 0 : analog_value(SLOT_AUX5);
+        return (mask & bits(5, 6)) ? InputSource{} : analog_source(SLOT_AUX5);
+    default:
+        return InputSource{};
+    }
+}
+
+int32_t source_value(const InputSource &s) {
+    switch (s.kind) {
+    case InputSource::SWITCH:
+        return switch_pos(s.counter, s.positions, s.k);
+    case InputSource::ANALOG:
+        return analog_value(s.slot);
     default:
         return 0;
     }
+}
+
+// The inputs 0..30 as read under the layout they were worked out for (the mixer reads every input
+// each pass, and the layout changes only when the settings do): the control whose value is read,
+// and how it becomes the input's value: a stick or knob step and nothing are linear (mul x + add);
+// a switch counter gives +-10000 by the counts 0..5 it takes, any other count by the rule. A stick
+// or knob set to a continuous position (its bit in gui.fine_set) reads that position instead.
+struct InputRead {
+    const int32_t *control = nullptr;
+    bool is_switch = false;
+    uint16_t fine_bit = 0; // the stick or knob's bit in gui.fine_set, 0 for the others
+    uint8_t slot = 0;
+    int32_t mul = 0, add = 0;
+    uint8_t positions = 1, k = 0;
+    int32_t by_count[6] = {};
+};
+InputRead input_reads[NUM_INPUTS + 1];
+uint64_t reads_key; // the layout mask with bit 32 set; 0: not worked out yet
+const int32_t no_control = 0;
+
+InputRead read_of(const InputSource &s) {
+    InputRead r;
+    r.control = &no_control;
+    if (s.kind == InputSource::ANALOG) {
+        r.control = &gui.analog[s.slot];
+        r.fine_bit = static_cast<uint16_t>(1u << s.slot);
+        r.slot = static_cast<uint8_t>(s.slot);
+        r.mul = 2000;
+        r.add = -10000;
+    } else if (s.kind == InputSource::SWITCH) {
+        r.control = &gui.switch_count[s.counter - 1];
+        r.is_switch = true;
+        r.positions = s.positions;
+        r.k = s.k;
+        for (int c = 0; c < 6; c++)
+            r.by_count[c] = c % s.positions == s.k ? 10000 : -10000;
+    }
+    return r;
+}
+
+// Kept out of the read itself, so that the common path stays a short leaf.
+[[gnu::noinline]] int32_t read_uncommon(int input, uint32_t mask) {
+    if (input >= 0 && input <= NUM_INPUTS) {
+        for (int i = 0; i <= NUM_INPUTS; i++)
+            input_reads[i] = read_of(describe_input(i, mask));
+        reads_key = uint64_t{1} << 32 | mask;
+    }
+    return source_value(describe_input(input, mask));
+}
+
+} // namespace
+
+int32_t CHAN_ReadInput(int input) {
+    const uint64_t key = uint64_t{1} << 32 | Transmitter.ignored_inputs;
+    if (static_cast<unsigned>(input) > NUM_INPUTS || key != reads_key)
+        return read_uncommon(input, static_cast<uint32_t>(key));
+    const InputRead &r = input_reads[input];
+    const int32_t c = *r.control;
+    if (gui.fine_set & r.fine_bit) return gui.fine[r.slot];
+    if (!r.is_switch) return c * r.mul + r.add;
+    if (static_cast<uint32_t>(c) < 6) return r.by_count[c];
+    return c % r.positions == r.k ? 10000 : -10000;
 }
 
 int32_t CHAN_ReadRawInput(int input) { return CHAN_ReadInput(input); }

@@ -67,6 +67,54 @@ void LCD_DrawPixel(unsigned color) {
     }
 }
 
+// Runs along the window's rows: each stretch up to the window's right edge (where the cursor wraps
+// to the next row) is written as one block, its columns counted modulo 2^16 as above.
+void LCD_DrawPixels(unsigned color, unsigned count) {
+    LcdState &l = gui.lcd;
+    const uint8_t v = color ? LCD_LIT_RGB : LCD_DARK_RGB;
+    const uint16_t last = static_cast<uint16_t>(l.xend - l.xstart);
+    if (last == 0 && l.x == l.xstart) { // one column: every pixel wraps to the next row
+        for (; count; count--) {
+            if (l.x < LCD_FRAME_W && l.y < LCD_FRAME_H) put(l.x, l.y, color != 0);
+            l.y = static_cast<uint16_t>(l.y + l.dir);
+        }
+        return;
+    }
+    while (count) {
+        const uint16_t col = static_cast<uint16_t>(l.x - l.xstart);
+        if (col > last) { // a cursor placed outside its window: one pixel at a time
+            LCD_DrawPixel(color);
+            count--;
+            continue;
+        }
+        // A window 65536 columns wide never wraps.
+        const uint32_t to_edge = last == 0xFFFF ? count : uint32_t{last} - col + 1;
+        const uint32_t n = count < to_edge ? count : to_edge;
+        uint32_t x = l.x;
+        for (uint32_t left = n; left;) {
+            const uint32_t seg = left < 0x10000 - x ? left : 0x10000 - x;
+            if (l.y < LCD_FRAME_H && x < LCD_FRAME_W) {
+                const uint32_t k = seg < LCD_FRAME_W - x ? seg : LCD_FRAME_W - x;
+                uint8_t *p = &gui.lcd.frame[(l.y * LCD_FRAME_W + x) * 3];
+                if (k <= 8) // short runs: cheaper than a call
+                    for (uint32_t b = 0; b < 3 * k; b++)
+                        p[b] = v;
+                else
+                    memset(p, v, 3 * k);
+            }
+            left -= seg;
+            x = (x + seg) & 0xFFFF;
+        }
+        count -= n;
+        if (n == to_edge && last != 0xFFFF) {
+            l.x = l.xstart;
+            l.y = static_cast<uint16_t>(l.y + l.dir);
+        } else {
+            l.x = static_cast<uint16_t>(x);
+        }
+    }
+}
+
 void LCD_DrawPixelXY(unsigned x, unsigned y, unsigned color) {
     gui.lcd.xstart = x;
     gui.lcd.x = x;

@@ -154,6 +154,12 @@ void RECEIVER_Tick(uint32_t now_ms) {
     }
 }
 
+bool RECEIVER_NextDue(uint32_t *ms) {
+    if (next_due >= schedule.size()) return false;
+    *ms = schedule[next_due].ms;
+    return true;
+}
+
 void RECEIVER_Reset() {
     schedule.clear();
     next_due = 0;

@@ -19,5 +19,7 @@ bool RECEIVER_Queue(int chip, const std::string &hex, std::string *error);
 bool RECEIVER_LoadScript(FILE *file, std::string *error);
 // Queues every scripted packet whose time has come (called from the interrupt work each ms).
 void RECEIVER_Tick(uint32_t now_ms);
+// The time of the next scripted packet not yet queued; false when none is left.
+bool RECEIVER_NextDue(uint32_t *ms);
 // Forgets the schedule (tests).
 void RECEIVER_Reset();

@@ -128,6 +128,12 @@ void SOUND_RecordTick(uint32_t now_ms) {
     }
 }
 
+bool SOUND_RecordNextDue(uint32_t *ms) {
+    if (!rec_playing) return false;
+    *ms = rec_note_end;
+    return true;
+}
+
 void SOUND_PrintTones(FILE *out) {
     for (const Tone &t : tones)
         fprintf(out, "tone %u %u %u\n", t.frequency, t.volume, t.msec);

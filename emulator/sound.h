@@ -44,4 +44,6 @@ int32_t SOUND_Frames(unsigned msec);
 extern const HostSound SOUND_Recorder;
 void SOUND_RecordReset();
 void SOUND_RecordTick(uint32_t now_ms);
+// When SOUND_RecordTick next has work (the playing note's end); false while nothing plays.
+bool SOUND_RecordNextDue(uint32_t *ms);
 void SOUND_PrintTones(FILE *out);

@@ -45,8 +45,8 @@ int32_t deadband_gain(int32_t x, const Curve &curve) {
 // Straight segments between the points, interpolated in whole percent. The segment ends are the
 // exact positions truncated to a multiple of 100, and the first segment holding x is used (a
 // shared end belongs to the lower segment); inputs past the last end take the last point.
-int32_t interpolate(int32_t x, const Curve &curve, int32_t n) {
-    int32_t s = 2 * FULL / (n - 1);
+template <int32_t n> int32_t interpolate(int32_t x, const Curve &curve) {
+    constexpr int32_t s = 2 * FULL / (n - 1);
     auto end = [&](int32_t i) { return (i * s - FULL + s) / 100 * 100; }; // upper end of segment i
     int32_t i = (x + FULL) / s;
     if (i > n - 2) i = n - 2;
@@ -60,39 +60,50 @@ int32_t interpolate(int32_t x, const Curve &curve, int32_t n) {
     return (p1 + (x - x1) * (p2 - p1) / (x2 - x1)) * 100;
 }
 
-// Tangent at point k of the spline, in 1024ths of a slope of 1 % per 1 %: the secant at the ends;
-// inside, 0 at a local extremum or beside a flat segment, else the mean of the two secants, held to
-// three times the smaller one. The secants divide by the point spacing in whole percent.
-template <int32_t n> int32_t spline_tangent(const Curve &curve, int32_t k) {
-    constexpr int32_t delta = 200 / (n - 1);
-    auto secant = [&](int32_t j) { return ((curve.points[j + 1] - curve.points[j]) * ONE) / delta; };
-    if (k == 0) return secant(0);
-    if (k == n - 1) return secant(n - 2);
-    const int32_t l = secant(k - 1), r = secant(k);
+// Tangent at an inner point of the spline from the secants l and r beside it, in 1024ths of a slope
+// of 1 % per 1 %: 0 at a local extremum or beside a flat segment, else the mean of the two secants,
+// held to three times the smaller one. The secants have the same sign here, and so has their mean,
+// so (m * 1024) / l > 3 * 1024 (a quotient truncated toward zero) is |m| * 1024 >= 3073 * |l|.
+int32_t inner_tangent(int32_t l, int32_t r) {
     if (l == 0 || r == 0 || (l < 0) != (r < 0)) return 0;
     const int32_t m = (l + r) / 2;
-    if ((m * ONE) / l > 3 * ONE) return 3 * l;
-    if ((m * ONE) / r > 3 * ONE) return 3 * r;
+    const int32_t am = (m < 0 ? -m : m) * ONE;
+    if (am >= (3 * ONE + 1) * (l < 0 ? -l : l)) return 3 * l;
+    if (am >= (3 * ONE + 1) * (r < 0 ? -r : r)) return 3 * r;
     return m;
 }
 
 // Cubic Hermite spline through the points in fixed point (t runs 0..1024 over the segment), in
 // 32-bit arithmetic with each product divided back to 1024ths as it is formed: t^2, t^3 and each
 // tangent term truncate toward zero, and the sum is divided once at the end. Points of int8 range
-// keep every intermediate below 2^26.
+// keep every intermediate below 2^26. The tangent at each end of the segment is the secant there
+// at the curve's ends, else the inner tangent; the secants divide by the point spacing in whole
+// percent.
 template <int32_t n> int32_t spline(int32_t x, const Curve &curve) {
     constexpr int32_t s = 2 * FULL / (n - 1);
+    constexpr int32_t delta = 200 / (n - 1);
     // First segment that holds x (a shared end belongs to the lower segment); the last segment
     // ends at full scale, so for 7 and 13 points it is a little wider.
     int32_t i = x + FULL > 0 ? (x + FULL - 1) / s : 0;
     if (i > n - 2) i = n - 2;
-    const int32_t x1 = i * s - FULL;
-    const int32_t h = i == n - 2 ? FULL - x1 : s;
-    const int32_t m1 = spline_tangent<n>(curve, i), m2 = spline_tangent<n>(curve, i + 1);
-    const int32_t y1 = curve.points[i] * 100, y2 = curve.points[i + 1] * 100;
+    const int8_t *p = curve.points;
+    auto secant = [&](int32_t j) { return ((p[j + 1] - p[j]) * ONE) / delta; };
+    const int32_t mid = secant(i);
+    const int32_t m1 = i == 0 ? mid : inner_tangent(secant(i - 1), mid);
+    const int32_t m2 = i == n - 2 ? mid : inner_tangent(mid, secant(i + 1));
+    const int32_t y1 = p[i] * 100, y2 = p[i + 1] * 100;
 
-    const int32_t t = ((x - x1) * ONE) / h;
-    const int32_t t2 = t * t / ONE, t3 = t2 * t / ONE;
+    // x is never left of the segment's start, so t and its powers are not negative.
+    const int32_t x1 = i * s - FULL;
+    const uint32_t dx = static_cast<uint32_t>(x - x1) * ONE;
+    int32_t h = s, t;
+    if (i == n - 2) {
+        h = FULL - x1;
+        t = static_cast<int32_t>(dx / static_cast<uint32_t>(h));
+    } else {
+        t = static_cast<int32_t>(dx / static_cast<uint32_t>(s));
+    }
+    const int32_t t2 = (t * t) >> 10, t3 = (t2 * t) >> 10;
     const int32_t h00 = 2 * t3 - 3 * t2 + ONE, h10 = t3 - 2 * t2 + t;
     const int32_t h01 = 3 * t2 - 2 * t3, h11 = t3 - t2;
     const int32_t y = y1 * h00 + ((m1 * h10) / ONE) * h + ((m2 * h11) / ONE) * h + y2 * h01;
@@ -101,44 +112,73 @@ template <int32_t n> int32_t spline(int32_t x, const Curve &curve) {
 
 } // namespace
 
+namespace {
+
+// One evaluator per type and smoothing, each given the input already clamped to full scale.
+int32_t eval_fixed(int32_t, const Curve &) { return FULL; }
+int32_t eval_min_max(int32_t x, const Curve &c) { return x < c.points[0] * 100 ? -FULL : FULL; }
+int32_t eval_zero_max(int32_t x, const Curve &c) { return x < c.points[0] * 100 ? 0 : FULL; }
+int32_t eval_greater_than_0(int32_t x, const Curve &c) {
+    const int32_t t = c.points[0] * 100, d = FULL - t;
+    return d <= 0 || x < t ? 0 : (x - t) * FULL / d;
+}
+int32_t eval_less_than_0(int32_t x, const Curve &c) {
+    const int32_t t = c.points[0] * 100, d = -t - FULL;
+    return d >= 0 || x > t ? 0 : (t - x) * FULL / d;
+}
+int32_t eval_absval(int32_t x, const Curve &c) {
+    const int32_t t = c.points[0] * 100, d = x < t ? -t - FULL : FULL - t;
+    if (x < t ? d >= 0 : d <= 0) return 0;
+    return (x - t) * FULL / d;
+}
+int32_t eval_deadband(int32_t x, const Curve &c) { return x * deadband_gain(x, c) / FULL; }
+int32_t eval_identity(int32_t x, const Curve &) { return x; }
+
+using Evaluator = int32_t (*)(int32_t, const Curve &);
+// Indexed by type x 2 + smooth; the types without points ignore smoothing. Type 0 is handled before
+// clamping; an unknown type returns the clamped input.
+constexpr Evaluator EVALUATORS[2 * (CURVE_MAX + 1)] = {
+    eval_identity,
+    eval_identity,
+    eval_fixed,
+    eval_fixed,
+    eval_min_max,
+    eval_min_max,
+    eval_zero_max,
+    eval_zero_max,
+    eval_greater_than_0,
+    eval_greater_than_0,
+    eval_less_than_0,
+    eval_less_than_0,
+    eval_absval,
+    eval_absval,
+    expo,
+    expo,
+    eval_deadband,
+    eval_deadband,
+    interpolate<3>,
+    spline<3>,
+    interpolate<5>,
+    spline<5>,
+    interpolate<7>,
+    spline<7>,
+    interpolate<9>,
+    spline<9>,
+    interpolate<11>,
+    spline<11>,
+    interpolate<13>,
+    spline<13>,
+};
+static_assert(CURVE_3POINT == 9 && CURVE_13POINT == 14 && CURVE_MAX == CURVE_13POINT);
+
+} // namespace
+
 int32_t CURVE_Evaluate(int32_t value, const Curve &curve) {
-    if (curve.type == CURVE_NONE) return value;
-    int32_t x = clamp_full(value);
-    int32_t t = curve.points[0] * 100;
-    switch (curve.type) {
-    case CURVE_FIXED:
-        return FULL;
-    case CURVE_MIN_MAX:
-        return x < t ? -FULL : FULL;
-    case CURVE_ZERO_MAX:
-        return x < t ? 0 : FULL;
-    case CURVE_GREATER_THAN_0: {
-        int32_t d = FULL - t;
-        return d <= 0 || x < t ? 0 : (x - t) * FULL / d;
-    }
-    case CURVE_LESS_THAN_0: {
-        int32_t d = -t - FULL;
-        return d >= 0 || x > t ? 0 : (t - x) * FULL / d;
-    }
-    case CURVE_ABSVAL: {
-        int32_t d = x < t ? -t - FULL : FULL - t;
-        if (x < t ? d >= 0 : d <= 0) return 0;
-        return (x - t) * FULL / d;
-    }
-    case CURVE_EXPO:
-        return expo(x, curve);
-    case CURVE_DEADBAND:
-        return x * deadband_gain(x, curve) / FULL;
-    default:
-        break;
-    }
-    if (curve.type > CURVE_MAX) return x;
-    int32_t n = multipoint_count(curve.type);
-    if (!curve.smooth) return interpolate(x, curve, n);
-    // One spline per point count, so that the spacings are constants.
-    constexpr int32_t (*SPLINES[])(int32_t, const Curve &) = {spline<3>, spline<5>,  spline<7>,
-                                                              spline<9>, spline<11>, spline<13>};
-    return SPLINES[curve.type - CURVE_3POINT](x, curve);
+    const unsigned type = curve.type;
+    if (type == CURVE_NONE) return value;
+    const int32_t x = clamp_full(value);
+    if (type > CURVE_MAX) return x;
+    return EVALUATORS[2 * type + curve.smooth](x, curve);
 }
 
 unsigned CURVE_NumPoints(const Curve &curve) {

@@ -175,6 +175,13 @@ int32_t *MIXER_GetInputs() { return raw; }
 
 void MIXER_UpdateRawInputs() {
     const bool stick_override = Model.ppmin_mode == PPMIN_STICK && trainer_active(raw);
+    // The stick mode maps only the four sticks (inputs 1..4); it is looked up once per pass.
+    constexpr unsigned LAST_STICK = 4;
+    static_assert(SOURCE_AIL <= LAST_STICK && SOURCE_ELE <= LAST_STICK && SOURCE_THR <= LAST_STICK &&
+                  SOURCE_RUD <= LAST_STICK);
+    unsigned mapped[LAST_STICK + 1];
+    for (unsigned i = 1; i <= LAST_STICK; i++)
+        mapped[i] = MIXER_MapChannel(i);
     for (int i = 1; i <= NUM_INPUTS; i++) {
         if (stick_override) {
             const int k = ppm_map_find(i);
@@ -183,7 +190,8 @@ void MIXER_UpdateRawInputs() {
                 continue; // out of sync: the input keeps its last value
             }
         }
-        raw[i] = CHAN_ReadInput(static_cast<int>(MIXER_MapChannel(static_cast<unsigned>(i))));
+        raw[i] =
+            CHAN_ReadInput(static_cast<int>(i <= int{LAST_STICK} ? mapped[i] : static_cast<unsigned>(i)));
     }
     if (Model.ppmin_mode == PPMIN_EXTEND && ppmSync) {
         // A count read from a file may exceed the eight PPM sources.
@@ -314,8 +322,11 @@ int32_t MIXER_CreateCyclicOutput(const int32_t *values, unsigned k) {
     }
 }
 
-static int32_t apply_limits(unsigned channel, const Limit &limit, const int32_t *values,
-                            const volatile int32_t *prev_outputs, unsigned flags, const TrimIndex &trims) {
+// Inlined into each caller, so that the pass, which applies every stage, tests no flags.
+[[gnu::always_inline]] static inline int32_t apply_limits(unsigned channel, const Limit &limit,
+                                                          const int32_t *values,
+                                                          const volatile int32_t *prev_outputs,
+                                                          unsigned flags, const TrimIndex &trims) {
     if (channel >= NUM_CHANNELS) return 0;
     const unsigned src = SOURCE_FIRST_CHANNEL + channel;
     int32_t value = values[src] + get_trim(src, values, trims);
@@ -357,7 +368,8 @@ int32_t MIXER_ApplyLimits(unsigned channel, const Limit &limit, const int32_t *v
     return apply_limits(channel, limit, values, prev_outputs, flags, trims);
 }
 
-static int32_t get_channel(unsigned channel, unsigned flags, const TrimIndex &trims) {
+[[gnu::always_inline]] static inline int32_t get_channel(unsigned channel, unsigned flags,
+                                                         const TrimIndex &trims) {
     if (channel >= NUM_CHANNELS) return 0;
     // Trainer in channel mode: the mapped output channel is the received PPM channel, or holds its
     // last output while the frame is out of sync. Virtual channels are never overridden.

@@ -38,6 +38,8 @@ enum { LCD_WIDTH = 128, LCD_HEIGHT = 64 };
 void LCD_Init();
 void LCD_DrawStart(unsigned x0, unsigned y0, unsigned x1, unsigned y1, int direction);
 void LCD_DrawPixel(unsigned color);
+// `count` pixels of one colour at the cursor: the same as that many LCD_DrawPixel calls.
+void LCD_DrawPixels(unsigned color, unsigned count);
 void LCD_DrawPixelXY(unsigned x, unsigned y, unsigned color);
 void LCD_DrawStop();
 void LCD_ForceUpdate();

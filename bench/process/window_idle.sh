@@ -8,7 +8,9 @@ repo=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
 . "$repo/tests/window/xvfb.sh"
 start_xvfb "$work" || { echo "Xvfb did not start"; exit 1; }
-trap 'kill $xvfb_pid 2>/dev/null; [ -n "${pid:-}" ] && kill $pid 2>/dev/null; rm -rf "$work"' EXIT
+# The window goes first (without its display it may already have ended: that is no failure), and
+# both are waited for before their files go.
+trap '{ if [ -n "${pid:-}" ]; then kill $pid; fi; kill $xvfb_pid; wait; rm -rf "$work"; } 2>/dev/null || true' EXIT
 "$emu" --root "$repo" >/dev/null 2>&1 &
 pid=$!
 sleep 2

@@ -1,6 +1,7 @@
 // The headless front end: a virtual clock and a script runner. Emulated time passes only while the
 // firmware idles (PWR_Sleep, busy-waits, _usleep), one millisecond at a time, each step running the
-// same timer expiry as the window's real-time clock, so two runs of a script are identical.
+// same timer expiry as the window's real-time clock, so two runs of a script are identical. While
+// the firmware sleeps, milliseconds in which nothing would happen are passed in one step.
 #include "headless.h"
 
 #include <cctype>
@@ -514,14 +515,47 @@ bool take_action() {
     return false;
 }
 
+// How many of the coming milliseconds would pass with nothing happening in them: no note ending,
+// and no interrupt work (before the first expiry; or no deadline and no scripted packet due).
+uint32_t quiet_ticks() {
+    uint32_t quiet = UINT32_MAX;
+    auto until = [&](uint32_t due) { // something happens at `due`: the ticks before it are quiet
+        const int32_t ahead = static_cast<int32_t>(due - now_ms) - 1;
+        const uint32_t q = ahead > 0 ? static_cast<uint32_t>(ahead) : 0;
+        if (q < quiet) quiet = q;
+    };
+    uint32_t due;
+    if (SOUND_RecordNextDue(&due)) until(due);
+    if (timer_started) {
+        if (now_ms + 1 - timer_start_ms < FIRST_EXPIRY_MS) {
+            until(timer_start_ms + FIRST_EXPIRY_MS);
+        } else {
+            if (CLOCK_NextDeadline(&due)) until(due);
+            if (RECEIVER_NextDue(&due)) until(due);
+        }
+    }
+    return quiet;
+}
+
 // Handles script input like the window toolkit's event wait: returns after a key event, when an
 // interrupt raised a priority flag, or after at most 100 ms of emulated time. The script starts
-// at the firmware's first sleep.
+// at the firmware's first sleep. Milliseconds in which nothing would happen are passed in one
+// step: the clock goes straight to the next one that has work (a deadline, a note's end, a
+// scripted packet), to the end of the script's wait, or to the end of the 100 ms, whichever
+// comes first, so the timeline is the one of single steps.
 void hl_sleep() {
     script_started = true;
     uint32_t slept = 0;
     for (;;) {
         if (wait_left) {
+            if (!priority_ready) {
+                uint32_t skip = quiet_ticks();
+                if (skip > wait_left - 1) skip = wait_left - 1;
+                if (skip > SLEEP_MAX_MS - 1 - slept) skip = SLEEP_MAX_MS - 1 - slept;
+                now_ms += skip;
+                wait_left -= skip;
+                slept += skip;
+            }
             HEADLESS_Tick();
             slept++;
             if (priority_ready || slept >= SLEEP_MAX_MS) return;

@@ -130,22 +130,19 @@ BmpHeader read_header(FILE *fh) {
 
 void LCD_DrawFastHLine(uint16_t x, uint16_t y, uint16_t w, uint16_t color) {
     LCD_DrawStart(x, y, static_cast<uint16_t>(x + w - 1), y, 0);
-    for (unsigned i = 0; i < w; i++)
-        LCD_DrawPixel(color);
+    LCD_DrawPixels(color, w);
     LCD_DrawStop();
 }
 
 void LCD_DrawFastVLine(uint16_t x, uint16_t y, uint16_t h, uint16_t color) {
     LCD_DrawStart(x, y, x, static_cast<uint16_t>(y + h - 1), 0);
-    for (unsigned i = 0; i < h; i++)
-        LCD_DrawPixel(color);
+    LCD_DrawPixels(color, h);
     LCD_DrawStop();
 }
 
 void LCD_FillRect(uint16_t x, uint16_t y, uint16_t w, uint16_t h, uint16_t color) {
     LCD_DrawStart(x, y, static_cast<uint16_t>(x + w - 1), static_cast<uint16_t>(y + h - 1), 0);
-    for (unsigned i = 0; i < static_cast<unsigned>(w) * h; i++)
-        LCD_DrawPixel(color);
+    LCD_DrawPixels(color, static_cast<unsigned>(w) * h);
     LCD_DrawStop();
 }
 
@@ -308,9 +305,7 @@ void LCD_DrawWindowedImageFromFile(uint16_t x, uint16_t y, const char *file, int
 
 void LCD_DrawRLE(const uint8_t *data, int len, uint16_t color) {
     for (int i = 0; i < len; i++) {
-        const uint16_t c = (data[i] & 0x80) ? color : 0;
-        for (unsigned n = data[i] & 0x7F; n; n--)
-            LCD_DrawPixel(c);
+        LCD_DrawPixels((data[i] & 0x80) ? color : 0, data[i] & 0x7Fu);
     }
 }
 

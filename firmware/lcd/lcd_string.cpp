@@ -1,5 +1,9 @@
 // Bitmap fonts and UTF-8 text: the font slots, the .fon reader and glyph drawing. Only the current
-// font's file is open; every glyph is read from it when it is drawn or measured.
+// font's file is open; a glyph is read from it the first time it is drawn or measured and then kept
+// in a small cache of the current font's glyphs. The cache is emptied when another font is set, and
+// when selecting the current font again finds its file changed (size, time stamp or inode); that
+// look at the file is made at most once per millisecond of the clock, as a system call costs about
+// as much as drawing a line of text.
 //
 // A .fon file (numbers little-endian): one byte of glyph height; code-point ranges as 16-bit
 // (first, last) pairs ended by a (0, 0) pair; one 24-bit file offset per character of all ranges in
@@ -7,6 +11,7 @@
 // ((height - 1) / 8 + 1) bytes with bit 0 of the first byte the top row.
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 
 #include "lcd.h"
 #include "misc.h"
@@ -30,6 +35,44 @@ struct FontState {
     uint16_t color;
 };
 FontState cur;
+
+// What the current font's file was when it was opened: a different answer from stat() means the
+// file was rewritten or replaced.
+struct FileStamp {
+    dev_t dev;
+    ino_t ino;
+    off_t size;
+    timespec mtime, ctime;
+};
+FileStamp cur_stamp;
+uint32_t stamp_checked_ms; // when the file was last looked at
+
+FileStamp stamp_of(const struct stat &st) {
+    return {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+}
+
+bool same_stamp(const FileStamp &a, const FileStamp &b) {
+    return a.dev == b.dev && a.ino == b.ino && a.size == b.size && a.mtime.tv_sec == b.mtime.tv_sec &&
+           a.mtime.tv_nsec == b.mtime.tv_nsec && a.ctime.tv_sec == b.ctime.tv_sec &&
+           a.ctime.tv_nsec == b.ctime.tv_nsec;
+}
+
+// Glyphs of the current font already read, by code point, direct-mapped on the low bits: text is
+// mostly ASCII, which then never collides.
+constexpr unsigned GLYPH_CACHE_SIZE = 128;
+struct CachedGlyph {
+    uint32_t code; // NO_GLYPH: empty
+    uint32_t width;
+    unsigned columns;
+    uint8_t bitmap[FONT_GLYPH_BUFFER];
+};
+constexpr uint32_t NO_GLYPH = 0xFFFFFFFF;
+CachedGlyph glyph_cache[GLYPH_CACHE_SIZE];
+
+void clear_glyph_cache() {
+    for (auto &g : glyph_cache)
+        g.code = NO_GLYPH;
+}
 
 struct TextCursor {
     uint16_t x, y, line_x;
@@ -63,10 +106,15 @@ unsigned bytes_per_column(uint8_t height) { return height ? (height - 1u) / 8 + 
 // Opens the font file of a slot and reads its height and range table into `f` (which stays
 // untouched on failure). At most FONT_MAX_RANGES ranges are kept; further ones are counted, so that
 // the glyph offsets are still found, but their characters are treated as missing.
-bool open_font(unsigned slot, FontState *f) {
-    if (slot < 1 || slot > NUM_FONT_SLOTS || !plain_name(font_names[slot - 1])) return false;
-    char path[6 + FONT_NAME_LEN + 4 + 1];
+constexpr size_t FONT_PATH_LEN = 6 + FONT_NAME_LEN + 4 + 1;
+void font_path(unsigned slot, char (&path)[FONT_PATH_LEN]) {
     snprintf(path, sizeof path, "media/%s.fon", font_names[slot - 1]);
+}
+
+bool open_font(unsigned slot, FontState *f, FileStamp *stamp) {
+    if (slot < 1 || slot > NUM_FONT_SLOTS || !plain_name(font_names[slot - 1])) return false;
+    char path[FONT_PATH_LEN];
+    font_path(slot, path);
     FILE *fh = fopen(path, "rb");
     if (!fh) return false;
     setvbuf(fh, nullptr, _IONBF, 0);
@@ -95,6 +143,8 @@ bool open_font(unsigned slot, FontState *f) {
         fclose(fh);
         return false;
     }
+    struct stat st;
+    *stamp = fstat(fileno(fh), &st) == 0 ? stamp_of(st) : FileStamp{};
     f->slot = static_cast<uint8_t>(slot);
     f->fh = fh;
     f->height = height;
@@ -109,7 +159,7 @@ struct Glyph {
     uint32_t width;
     unsigned columns;
 };
-Glyph load_glyph(uint32_t c, bool want_bitmap) {
+Glyph read_glyph(uint32_t c) {
     Glyph g{0, 0};
     if (!cur.fh) return g;
     uint32_t before = 0, index = 0;
@@ -129,12 +179,25 @@ Glyph load_glyph(uint32_t c, bool want_bitmap) {
     if (end <= start) return g;
     const unsigned b = bytes_per_column(cur.height);
     g.width = (end - start) / b;
-    if (!want_bitmap) return g;
     const uint32_t fit = FONT_GLYPH_BUFFER / b;
     const unsigned cols = static_cast<unsigned>(g.width < fit ? g.width : fit);
     if (fseek(cur.fh, static_cast<long>(start), SEEK_SET) == 0 && fread(cur.glyph, b, cols, cur.fh) == cols)
         g.columns = cols;
     return g;
+}
+
+// The glyph of code point c from the cache, read from the file when it is not there yet.
+const CachedGlyph &load_glyph(uint32_t c) {
+    static const CachedGlyph none{NO_GLYPH, 0, 0, {}};
+    if (!cur.fh) return none;
+    CachedGlyph &slot = glyph_cache[c % GLYPH_CACHE_SIZE];
+    if (slot.code == c && c != NO_GLYPH) return slot;
+    const Glyph g = read_glyph(c);
+    slot.code = c;
+    slot.width = g.width;
+    slot.columns = g.columns;
+    memcpy(slot.bitmap, cur.glyph, sizeof slot.bitmap);
+    return slot;
 }
 
 // The length of the UTF-8 sequence that `lead` starts (0: not a lead byte).
@@ -163,16 +226,24 @@ const char *next_char(const char *p, uint32_t *c) {
 
 // Draws one glyph with its top-left corner at (x, y); returns its full width.
 uint32_t draw_glyph(uint16_t x, uint16_t y, uint32_t c) {
-    const Glyph g = load_glyph(c, true);
+    const CachedGlyph &g = load_glyph(c);
     if (!g.columns) return g.width;
     const unsigned b = bytes_per_column(cur.height);
     LCD_DrawStart(x, y, static_cast<uint16_t>(x + g.columns - 1), static_cast<uint16_t>(y + cur.height - 1),
                   0);
+    // Only the set bits are visited, column by column and top to bottom; bits below the glyph's
+    // height are left out.
     for (unsigned col = 0; col < g.columns; col++) {
-        const uint8_t *column = cur.glyph + col * b;
-        for (unsigned row = 0; row < cur.height; row++)
-            if (column[row / 8] & (1u << (row % 8)))
+        const uint8_t *column = g.bitmap + col * b;
+        for (unsigned byte = 0; byte < b; byte++) {
+            const unsigned rows_left = cur.height - byte * 8u;
+            unsigned bits = column[byte] & (rows_left >= 8 ? 0xFFu : (1u << rows_left) - 1);
+            while (bits) {
+                const unsigned row = byte * 8u + static_cast<unsigned>(__builtin_ctz(bits));
                 LCD_DrawPixelXY(static_cast<uint16_t>(x + col), static_cast<uint16_t>(y + row), cur.color);
+                bits &= bits - 1;
+            }
+        }
     }
     LCD_DrawStop();
     return g.width;
@@ -197,9 +268,39 @@ const char *FONT_GetName(unsigned slot) {
     return slot >= 1 && slot <= NUM_FONT_SLOTS ? font_names[slot - 1] : "";
 }
 
+namespace {
+
+// The current font's file changed since it was opened: it is read afresh (its height and ranges
+// too) and the cache emptied. A file that no longer opens as a font keeps the old one open.
+void check_current_font() {
+    const uint32_t now = CLOCK_getms();
+    if (now == stamp_checked_ms) return;
+    stamp_checked_ms = now;
+    char path[FONT_PATH_LEN];
+    font_path(cur.slot, path);
+    struct stat st;
+    if (stat(path, &st) != 0) return; // gone: the open file still reads as it did
+    const FileStamp found = stamp_of(st);
+    if (same_stamp(found, cur_stamp)) return;
+    clear_glyph_cache();
+    cur_stamp = found;
+    FontState next = cur;
+    FileStamp stamp;
+    if (!open_font(cur.slot, &next, &stamp)) return;
+    fclose(cur.fh);
+    cur = next;
+    cur_stamp = stamp;
+}
+
+} // namespace
+
 uint8_t LCD_SetFont(unsigned slot) {
     const uint8_t previous = cur.slot;
-    if (slot == cur.slot) return previous;
+    if (slot == cur.slot) {
+        if (cur.fh) check_current_font();
+        return previous;
+    }
+    clear_glyph_cache();
     if (slot == 0) {
         if (cur.fh) fclose(cur.fh);
         cur.fh = nullptr;
@@ -209,9 +310,12 @@ uint8_t LCD_SetFont(unsigned slot) {
     }
     // The new font is opened before the old one is closed, so a failure leaves the old one current.
     FontState next = cur;
-    if (!open_font(slot, &next)) return previous;
+    FileStamp stamp;
+    if (!open_font(slot, &next, &stamp)) return previous;
     if (cur.fh) fclose(cur.fh);
     cur = next;
+    cur_stamp = stamp;
+    stamp_checked_ms = CLOCK_getms();
     return previous;
 }
 
@@ -246,7 +350,7 @@ void LCD_PrintStringXY(uint16_t x, uint16_t y, const char *str) {
 }
 
 uint16_t LCD_GetCharDimensions(uint32_t c, uint16_t *width, uint16_t *height) {
-    *width = static_cast<uint16_t>(load_glyph(c, false).width);
+    *width = static_cast<uint16_t>(load_glyph(c).width);
     *height = cur.height;
     return *width;
 }
@@ -263,7 +367,7 @@ void LCD_GetStringDimensions(const char *str, uint16_t *width, uint16_t *height)
             line = 0;
             continue;
         }
-        line += load_glyph(c, false).width + 1;
+        line += load_glyph(c).width + 1;
         if (line > widest) widest = line;
     }
     *width = static_cast<uint16_t>(widest);

@@ -88,6 +88,52 @@ TEST_F(Lcd, PositionedPixelMovesTheLeftEdgeOfTheWindow) {
     EXPECT_EQ(area(6, 3, 5, 2), ".###.\n.##..\n");
 }
 
+// A run of pixels written at once leaves the frame and the cursor exactly as the same number of
+// single pixels does, over a screen that is half lit so that background pixels show too.
+TEST_F(Lcd, ARunOfPixelsEqualsThatManySinglePixels) {
+    struct Case {
+        const char *what;
+        unsigned x0, y0, x1, y1;
+        int dir;
+        int place_x, place_y; // a positioned pixel first (-1: none)
+        unsigned color, count;
+    };
+    const Case cases[] = {
+        {"part of a row", 10, 5, 20, 8, 0, -1, -1, 1, 7},
+        {"whole rows", 10, 5, 20, 8, 0, -1, -1, 1, 44},
+        {"past the window's bottom", 10, 5, 20, 8, 0, -1, -1, 0, 100},
+        {"across the right edge", 120, 0, 135, 3, 0, -1, -1, 1, 50},
+        {"left of the screen", 0xFFFE, 0, 1, 2, 0, -1, -1, 1, 13},
+        {"bottom row up", 0, 10, 9, 19, 1, -1, -1, 0, 35},
+        {"one column", 40, 0, 40, 63, 0, -1, -1, 1, 70},
+        {"below the screen", 0, 62, 127, 66, 0, -1, -1, 1, 128 * 5},
+        {"after a positioned pixel", 0, 0, 9, 9, 0, 7, 3, 1, 30},
+        {"a window 65536 wide", 5, 2, 4, 3, 0, -1, -1, 1, 70000},
+    };
+    auto setup = [](const Case &c) {
+        for (unsigned y = 0; y < LCD_HEIGHT; y++)
+            for (unsigned x = 0; x < LCD_WIDTH; x++)
+                if ((x + y) % 2)
+                    LCD_DrawPixelXY(x, y, 1);
+                else
+                    LCD_DrawPixelXY(x, y, 0);
+        LCD_DrawStart(c.x0, c.y0, c.x1, c.y1, c.dir);
+        if (c.place_x >= 0) LCD_DrawPixelXY(c.place_x, c.place_y, c.color);
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        setup(c);
+        pixels(c.count, c.color);
+        const LcdState one_by_one = gui.lcd;
+        setup(c);
+        LCD_DrawPixels(c.color, c.count);
+        EXPECT_EQ(memcmp(gui.lcd.frame, one_by_one.frame, sizeof one_by_one.frame), 0);
+        EXPECT_EQ(gui.lcd.x, one_by_one.x);
+        EXPECT_EQ(gui.lcd.y, one_by_one.y);
+        EXPECT_EQ(gui.lcd.xstart, one_by_one.xstart);
+    }
+}
+
 TEST_F(Lcd, ColourZeroDrawsBackgroundAndTheFrameHoldsTheTwoGreys) {
     LCD_DrawStart(0, 0, 2, 0, 0);
     LCD_DrawPixel(0x0001);

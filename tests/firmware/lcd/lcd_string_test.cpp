@@ -211,6 +211,49 @@ TEST_F(Fonts, GlyphLongerThanTheBufferIsCutToWholeColumnsButAdvancesFully) {
     EXPECT_EQ(lit_count(), 41u * 16);
 }
 
+// Glyphs are kept once read: a font file rewritten in place or replaced between two draws, or
+// another font set, must still show the new glyph (and give its width) at the next draw that
+// selects the font (as the widgets do) in a later millisecond.
+TEST_F(Fonts, AChangedFontFileOrAnotherFontShowsTheNewGlyph) {
+    const std::string before = fon(3, {{'a', 'a'}}, {glyph({"#.", ".#", "#."})});
+    const std::string wider = fon(3, {{'a', 'a'}}, {glyph({"###", "...", "###"})});
+    const std::string same_size = fon(3, {{'a', 'a'}}, {glyph({".#", "#.", ".#"})});
+    ASSERT_EQ(same_size.size(), before.size());
+    struct Case {
+        const char *how;
+        std::string after;
+        const char *shown;
+        uint16_t width;
+    };
+    const Case cases[] = {{"rewritten in place", wider, "###\n...\n###\n", 3},
+                          {"replaced by rename", same_size, ".#.\n#..\n.#.\n", 2},
+                          {"another font set", wider, "###\n...\n###\n", 3}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        LCD_SetFont(0);
+        use("chg", before);
+        const uint8_t slot = LCD_GetFont();
+        LCD_Clear(0);
+        LCD_PrintStringXY(0, 0, "a");
+        EXPECT_EQ(area(0, 0, 3, 3), "#..\n.#.\n#..\n");
+        const std::string how = c.how;
+        if (how == "rewritten in place") {
+            write("chg", c.after);
+        } else if (how == "replaced by rename") {
+            write("chg_new", c.after);
+            ASSERT_EQ(rename("media/chg_new.fon", "media/chg.fon"), 0);
+        } else {
+            use("other", c.after);
+        }
+        HEADLESS_Tick();
+        LCD_SetFont(how == "another font set" ? FONT_GetFromString("other") : slot);
+        LCD_Clear(0);
+        LCD_PrintStringXY(0, 0, "a");
+        EXPECT_EQ(area(0, 0, 3, 3), c.shown);
+        EXPECT_EQ(width_of('a'), c.width);
+    }
+}
+
 TEST_F(Fonts, NewlineReturnsToTheLineStartOneRowOfSpacingLower) {
     use("h5", fon(5, {{'a', 'b'}}, {solid(5, 4), glyph({"#", ".", "#", ".", "#"})}));
     LCD_SetXY(5, 10);
