@@ -36,6 +36,7 @@ FILE *file;
 std::string file_name;
 uint8_t traced[NUM_OUT_CHANNELS];
 unsigned traced_count;
+bool all_traced;   // every channel in its own order: rows compare and copy as one block
 bool write_failed; // the writer thread's while it runs
 // Read by the pass; set only while no pass can run concurrently with a half-made state (before
 // the window's clock starts, or on the headless runner's single thread).
@@ -91,6 +92,25 @@ char *append_int(char *p, int64_t value) {
     return p + n;
 }
 
+// The time's hundreds as text, kept from row to row: most rows change only the last two digits.
+char ms_high_text[12];
+size_t ms_high_length;
+uint32_t ms_high = UINT32_MAX; // UINT32_MAX: none yet
+
+char *append_ms(char *p, uint32_t ms) {
+    const uint32_t high = ms / 100, low = ms % 100;
+    if (high == 0) return append_int(p, low);
+    if (high != ms_high) {
+        ms_high = high;
+        ms_high_length = static_cast<size_t>(append_int(ms_high_text, high) - ms_high_text);
+    }
+    memcpy(p, ms_high_text, sizeof ms_high_text);
+    p += ms_high_length;
+    p[0] = static_cast<char>('0' + low / 10);
+    p[1] = static_cast<char>('0' + low % 10);
+    return p + 2;
+}
+
 // The text of each traced value in the last row.
 struct ValueText {
     int32_t value;
@@ -136,7 +156,7 @@ void hand_over() {
 void format_row(const Row &r) {
     if (used + ROW_MAX > BUFFER_SIZE) hand_over();
     char *const start = buffers[filling];
-    char *p = append_int(start + used, r.ms);
+    char *p = append_ms(start + used, r.ms);
     if (!last_row_length || memcmp(last_values, r.values, traced_count * sizeof r.values[0]) != 0) {
         char *q = last_row_text;
         for (unsigned i = 0; i < traced_count; i++) {
@@ -224,9 +244,13 @@ bool TRACE_Start(const char *path, std::span<const uint8_t> channels, bool threa
     traced_count = 0;
     for (unsigned i = 0; i < (channels.empty() ? unsigned{NUM_OUT_CHANNELS} : channels.size()); i++)
         traced[traced_count++] = static_cast<uint8_t>(channels.empty() ? i : channels[i]);
+    all_traced = traced_count == NUM_OUT_CHANNELS;
+    for (unsigned i = 0; i < traced_count; i++)
+        all_traced &= traced[i] == i;
     for (auto &t : last_text)
         t.length = 0;
     last_row_length = 0;
+    ms_high = UINT32_MAX;
     filling = 0;
     used = 0;
     from_interrupt = threaded;
@@ -275,6 +299,22 @@ void TRACE_Pass() {
     if (!active.load(std::memory_order_acquire)) return;
     Row r;
     r.ms = CLOCK_getms();
+    if (!from_interrupt && all_traced) {
+        // Headless with every channel (the common trace): the channels as one block; a row that
+        // repeats the last one's values is its time and a copy of that row's text.
+        const auto *channels = const_cast<const int32_t *>(Channels);
+        if (last_row_length && memcmp(channels, last_values, sizeof last_values) == 0) {
+            if (used + ROW_MAX > BUFFER_SIZE) hand_over();
+            char *const start = buffers[filling];
+            char *p = append_ms(start + used, r.ms);
+            memcpy(p, last_row_text, last_row_length);
+            used = static_cast<size_t>(p + last_row_length - start);
+            return;
+        }
+        memcpy(r.values, channels, sizeof r.values);
+        format_row(r);
+        return;
+    }
     for (unsigned i = 0; i < traced_count; i++)
         r.values[i] = Channels[traced[i]];
     if (!from_interrupt) {
