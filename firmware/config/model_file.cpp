@@ -246,9 +246,18 @@ int read_key(Keys keys, unsigned i, const char *name, const char *value) {
     return k ? k->read(i, value) : 0;
 }
 
+bool key_written(const ModelKey &k, unsigned i) { return k.write && !(k.left_out && k.left_out(i)); }
+
 void write_keys(Writer &w, Keys keys, unsigned i) {
     for (const ModelKey &k : keys)
-        if (k.write && !(k.left_out && k.left_out(i))) k.write(w, i, k.name);
+        if (key_written(k, i)) k.write(w, i, k.name);
+}
+
+// Whether a section of these keys has a line to write: a header alone would read back as nothing.
+bool any_key_written(Keys keys, unsigned i) {
+    for (const ModelKey &k : keys)
+        if (key_written(k, i)) return true;
+    return false;
 }
 
 // A template word of channel index c, written when it is one of the kinds.
@@ -632,12 +641,14 @@ Limit default_limit() {
     return l;
 }
 
-// A channel's section is written when its limit or template is not the default; its mixer
-// sections follow either way.
+// A channel's section is written when its limit or template is not the default and some key of it
+// shows that (a fail-safe value kept while fail-safe is off has no key); its mixer sections follow
+// either way.
 void write_channels(Writer &w) {
     const Limit def = default_limit();
     for (unsigned c = 0; c < NUM_OUT_CHANNELS; c++) {
-        if (memcmp(&Model.limits[c], &def, sizeof def) != 0 || Model.templates[c] != TEMPLATE_NONE) {
+        if ((memcmp(&Model.limits[c], &def, sizeof def) != 0 || Model.templates[c] != TEMPLATE_NONE) &&
+            any_key_written(CHANNEL_KEYS, c)) {
             w.header(SECTION_CHANNEL, static_cast<int>(c + 1));
             write_keys(w, CHANNEL_KEYS, c);
             write_mixers(w, c);
@@ -648,7 +659,7 @@ void write_channels(Writer &w) {
     }
     for (unsigned v = 0; v < NUM_VIRT_CHANNELS; v++) {
         const unsigned c = NUM_OUT_CHANNELS + v;
-        if (Model.templates[c] != TEMPLATE_NONE || Model.virtname[v][0]) {
+        if (any_key_written(VIRTCHAN_KEYS, v)) {
             w.header(SECTION_VIRTUAL, static_cast<int>(v + 1));
             write_keys(w, VIRTCHAN_KEYS, v);
         }
@@ -1242,8 +1253,9 @@ void write_layout(Writer &w) {
             break;
         }
     }
+    // Only slots that name a page: 0 and the menu both read "None", which reads back as 0.
     for (int k = 0; k < NUM_QUICKPAGES; k++)
-        if (Model.layout.quickpage[k])
+        if (Model.layout.quickpage[k] > PAGEID_MENU && Model.layout.quickpage[k] < PAGE_COUNT)
             tfp_fprintf(w.f, "%s%d=%s\n", QUICKPAGE_KEY, k + 1, PAGE_GetName(Model.layout.quickpage[k]));
 }
 
