@@ -216,6 +216,21 @@ struct Writer {
     const char *abbrev(unsigned src) { return INPUT_SourceNameAbbrevSwitchReal(buf, src); }
     const char *channel(unsigned index) { return INPUT_SourceNameReal(buf, SOURCE_FIRST_CHANNEL + index); }
     void text(const char *key, const char *value) { tfp_fprintf(f, "%s=%s\n", key, value); }
+    // A name as the parser gives it back: without white space at either end, and cut where a ';'
+    // after white space starts a comment.
+    void name(const char *key, const char *value) {
+        while (isspace(static_cast<unsigned char>(*value)))
+            value++;
+        strlcpy(buf, value, sizeof buf);
+        for (char *p = buf; *p; p++)
+            if (*p == ';' && p > buf && isspace(static_cast<unsigned char>(p[-1]))) {
+                *p = '\0';
+                break;
+            }
+        for (size_t len = strlen(buf); len > 0 && isspace(static_cast<unsigned char>(buf[len - 1])); len--)
+            buf[len - 1] = '\0';
+        text(key, buf);
+    }
     void number(const char *key, int value) { tfp_fprintf(f, "%s=%d\n", key, value); }
     void header(const char *name) { tfp_fprintf(f, "[%s]\n", name); }
     void header(const char *name, int n) { tfp_fprintf(f, "[%s%d]\n", name, n); }
@@ -282,7 +297,7 @@ const ModelKey GLOBAL_KEYS[] = {
          set_name(Model.name, sizeof Model.name, MODEL_NAME_CHARS, v);
          return 1;
      },
-     [](Writer &w, unsigned, const char *k) { w.text(k, Model.name); }, nullptr},
+     [](Writer &w, unsigned, const char *k) { w.name(k, Model.name); }, nullptr},
     {"permanent_timer",
      [](unsigned, const char *v) {
          Model.permanent_timer = static_cast<uint32_t>(lead_atoi(v));
@@ -622,7 +637,7 @@ const ModelKey VIRTCHAN_KEYS[] = {
      [](Writer &w, unsigned v, const char *k) {
          char name[VIRT_NAME_LEN];
          strlcpy(name, Model.virtname[v], sizeof name);
-         w.text(k, name);
+         w.name(k, name);
      },
      [](unsigned v) { return Model.virtname[v][0] == '\0'; }},
     {"template", [](unsigned v, const char *value) { return read_template(NUM_OUT_CHANNELS + v, value); },

@@ -298,6 +298,19 @@ TEST_F(ModelFile, WrittenModelReadsBackToTheSameText) {
          [] { Model.limits[7].failsafe = 40; },
          "[channel8]",
          [](ModelRecord &m) { m.limits[7].failsafe = 0; }},
+        {"names with white space at the ends and a comment mark",
+         {},
+         [] {
+             strcpy(Model.name, " Quad 250 ");
+             strcpy(Model.virtname[1], "Pit ;ch");
+         },
+         "name= ",
+         [](ModelRecord &m) {
+             memset(m.name, 0, sizeof m.name);
+             strcpy(m.name, "Quad 250");
+             memset(m.virtname[1], 0, sizeof m.virtname[1]);
+             strcpy(m.virtname[1], "Pit");
+         }},
         {"hold on the fly-mode switch", {0, HOLD1, HOLD0 | INV}, nullptr, nullptr, nullptr},
         {"hold on another switch", {0, FMODE1, FMODE0 | INV}, nullptr, nullptr, nullptr},
         {"three positions without hold", {0, SWA1, SWA2}, nullptr, nullptr, nullptr},
