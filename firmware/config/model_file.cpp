@@ -127,6 +127,9 @@ bool find_source(const char *value, uint8_t *out) {
     return false;
 }
 
+// An inverted "none" is no source: it is written and read back as "None".
+constexpr bool no_source(unsigned src) { return MIXER_SRC(src) == 0; }
+
 uint8_t parse_source(const char *value) {
     uint8_t src = 0;
     return find_source(value, &src) ? src : 0;
@@ -212,8 +215,10 @@ struct Writer {
     char buf[SRC_BUF];
     char buf2[SRC_BUF];
 
-    const char *source(unsigned src) { return INPUT_SourceNameReal(buf, src); }
-    const char *abbrev(unsigned src) { return INPUT_SourceNameAbbrevSwitchReal(buf, src); }
+    const char *source(unsigned src) { return INPUT_SourceNameReal(buf, no_source(src) ? 0 : src); }
+    const char *abbrev(unsigned src) {
+        return INPUT_SourceNameAbbrevSwitchReal(buf, no_source(src) ? 0 : src);
+    }
     const char *channel(unsigned index) { return INPUT_SourceNameReal(buf, SOURCE_FIRST_CHANNEL + index); }
     void text(const char *key, const char *value) { tfp_fprintf(f, "%s=%s\n", key, value); }
     // A name as the parser gives it back: without white space at either end, and cut where a ';'
@@ -449,7 +454,7 @@ const ModelKey MIXER_KEYS[] = {
          return 1;
      },
      [](Writer &w, unsigned i, const char *k) { w.text(k, w.source(Model.mixers[i].sw)); },
-     [](unsigned i) { return Model.mixers[i].sw == 0; }},
+     [](unsigned i) { return no_source(Model.mixers[i].sw); }},
     {"scalar",
      [](unsigned i, const char *v) {
          Model.mixers[i].scalar = static_cast<int8_t>(lead_atoi(v));
@@ -554,7 +559,7 @@ const ModelKey CHANNEL_KEYS[] = {
          return 1;
      },
      [](Writer &w, unsigned c, const char *k) { w.text(k, w.source(Model.limits[c].safetysw)); },
-     [](unsigned c) { return Model.limits[c].safetysw == 0; }},
+     [](unsigned c) { return no_source(Model.limits[c].safetysw); }},
     {"safetyval",
      [](unsigned c, const char *v) {
          Model.limits[c].safetyval = static_cast<int16_t>(lead_atoi(v));
@@ -723,7 +728,7 @@ const ModelKey TRIM_KEYS[] = {
          return 1;
      },
      [](Writer &w, unsigned t, const char *k) { w.text(k, w.abbrev(Model.trims[t].sw)); },
-     [](unsigned t) { return Model.trims[t].sw == 0; }},
+     [](unsigned t) { return no_source(Model.trims[t].sw); }},
     {"value",
      [](unsigned t, const char *v) {
          int32_t values[NUM_TRIM_ENTRIES];
@@ -750,7 +755,7 @@ int trim_entry(int n, const char *name, const char *value) {
 
 void write_trims(Writer &w) {
     for (unsigned t = 0; t < NUM_TRIMS; t++) {
-        if (!Model.trims[t].src) continue;
+        if (no_source(Model.trims[t].src)) continue;
         w.header(SECTION_TRIM, static_cast<int>(t + 1));
         write_keys(w, TRIM_KEYS, t);
     }
@@ -812,14 +817,14 @@ const ModelKey TIMER_KEYS[] = {
          return 1;
      },
      [](Writer &w, unsigned t, const char *k) { w.text(k, w.source(Model.timers[t].src)); },
-     [](unsigned t) { return Model.timers[t].src == 0; }},
+     [](unsigned t) { return no_source(Model.timers[t].src); }},
     {"resetsrc",
      [](unsigned t, const char *v) {
          Model.timers[t].resetsrc = parse_source(v);
          return 1;
      },
      [](Writer &w, unsigned t, const char *k) { w.text(k, w.source(Model.timers[t].resetsrc)); },
-     [](unsigned t) { return Model.timers[t].resetsrc == 0; }},
+     [](unsigned t) { return no_source(Model.timers[t].resetsrc); }},
     // Only the countdown types have a start time, only the permanent type a kept value.
     {"time",
      [](unsigned t, const char *v) {
@@ -890,7 +895,7 @@ void write_swash_timers_alarms(Writer &w) {
         write_keys(w, SWASH_KEYS, 0);
     }
     for (unsigned t = 0; t < NUM_TIMERS; t++) {
-        if (!Model.timers[t].src && Model.timers[t].type == TIMER_STOPWATCH) continue;
+        if (no_source(Model.timers[t].src) && Model.timers[t].type == TIMER_STOPWATCH) continue;
         w.header(SECTION_TIMER, static_cast<int>(t + 1));
         write_keys(w, TIMER_KEYS, t);
     }

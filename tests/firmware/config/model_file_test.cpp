@@ -311,6 +311,18 @@ TEST_F(ModelFile, WrittenModelReadsBackToTheSameText) {
              memset(m.virtname[1], 0, sizeof m.virtname[1]);
              strcpy(m.virtname[1], "Pit");
          }},
+        {"inverted none as a switch or source",
+         {},
+         [] {
+             Model.limits[2].safetysw = INV;
+             Model.datalog.enable = INV;
+             Model.timers[0].src = INV;
+             Model.timers[1] = {SOURCE_THR, INV, 0, 0, TIMER_STOPWATCH};
+         },
+         "!None",
+         [](ModelRecord &m) {
+             m.limits[2].safetysw = m.datalog.enable = m.timers[0].src = m.timers[1].resetsrc = 0;
+         }},
         {"hold on the fly-mode switch", {0, HOLD1, HOLD0 | INV}, nullptr, nullptr, nullptr},
         {"hold on another switch", {0, FMODE1, FMODE0 | INV}, nullptr, nullptr, nullptr},
         {"three positions without hold", {0, SWA1, SWA2}, nullptr, nullptr, nullptr},
