@@ -53,6 +53,18 @@ StdChannels default_roles() {
 
 bool is_replace(const Mixer &m) { return MIXER_MUX(m) == MUX_REPLACE || MIXER_MUX(m) > MUX_LAST; }
 
+// Whether two rule switches are positions of one switch, both inverted or both not.
+bool same_switch(unsigned a, unsigned b) {
+    return (a & SOURCE_INVERTED) == (b & SOURCE_INVERTED) &&
+           INPUT_GetFirstSwitch(MIXER_SRC(a)) == INPUT_GetFirstSwitch(MIXER_SRC(b));
+}
+
+// The hold rule of a pitch rule set of `count` rules: the last one, when it follows another switch
+// than the position rules (rule 1 on). A third position rule of a three-position switch is none.
+bool has_hold_rule(const Mixer *mix, unsigned count) {
+    return count > 2 && !same_switch(mix[count - 1].sw, mix[1].sw);
+}
+
 // Rewrites the rules of one function: one rule per position of the slot's switch, the first without
 // a switch; a pitch rule set also keeps its hold rule, which follows the hold switch.
 void save_switch(unsigned dest, unsigned slot, unsigned hold_sw) {
@@ -62,7 +74,7 @@ void save_switch(unsigned dest, unsigned slot, unsigned hold_sw) {
     if (!count) return;
     Mixer hold{};
     bool has_hold = false;
-    if (hold_sw && count > 2 && mix[count - 1].sw != mix[1].sw) {
+    if (hold_sw && has_hold_rule(mix, count)) {
         hold = mix[count - 1];
         has_hold = true;
         count--;
@@ -119,10 +131,23 @@ void STDMIXER_Preset() {
     STDMIXER_SaveSwitches();
 }
 
+// The hold switch as the model keeps it: the switch of the pitch hold rule, else that of the
+// throttle channel's safety; 0 when neither follows a switch (nothing then depends on the slot).
+unsigned stored_hold_switch(const StdChannels &r) {
+    Mixer mix[ROLE_MAX_RULES];
+    const unsigned count = MIXER_GetMixers(r.collective, mix, ROLE_MAX_RULES);
+    unsigned sw = has_hold_rule(mix, count) ? mix[count - 1].sw : 0;
+    if (INPUT_SwitchPos(sw) < 0 && r.throttle < NUM_OUT_CHANNELS) sw = Model.limits[r.throttle].safetysw;
+    return INPUT_SwitchPos(sw) < 0 ? 0 : INPUT_GetFirstSwitch(MIXER_SRC(sw));
+}
+
 void STDMIXER_InitSwitches() {
     StdChannels &r = mapped_std_channels;
+    // The hold rule and the throttle's safety carry the hold switch inverted: the slot holds it
+    // plain, as the switch assignment page offers it.
+    if (const unsigned hold = stored_hold_switch(r)) r.switches[SWITCHFUNC_HOLD] = static_cast<uint8_t>(hold);
     bool found[SWITCHFUNC_LAST] = {};
-    found[SWITCHFUNC_HOLD] = true; // the hold switch is not read back from the rules
+    found[SWITCHFUNC_HOLD] = true;
     unsigned missing = SWITCHFUNC_LAST - 1;
     for (const Mixer &m : Model.mixers) {
         if (!missing) break;

@@ -127,6 +127,9 @@ bool find_source(const char *value, uint8_t *out) {
     return false;
 }
 
+// An inverted "none" is no source: it is written and read back as "None".
+constexpr bool no_source(unsigned src) { return MIXER_SRC(src) == 0; }
+
 uint8_t parse_source(const char *value) {
     uint8_t src = 0;
     return find_source(value, &src) ? src : 0;
@@ -212,10 +215,27 @@ struct Writer {
     char buf[SRC_BUF];
     char buf2[SRC_BUF];
 
-    const char *source(unsigned src) { return INPUT_SourceNameReal(buf, src); }
-    const char *abbrev(unsigned src) { return INPUT_SourceNameAbbrevSwitchReal(buf, src); }
+    const char *source(unsigned src) { return INPUT_SourceNameReal(buf, no_source(src) ? 0 : src); }
+    const char *abbrev(unsigned src) {
+        return INPUT_SourceNameAbbrevSwitchReal(buf, no_source(src) ? 0 : src);
+    }
     const char *channel(unsigned index) { return INPUT_SourceNameReal(buf, SOURCE_FIRST_CHANNEL + index); }
     void text(const char *key, const char *value) { tfp_fprintf(f, "%s=%s\n", key, value); }
+    // A name as the parser gives it back: without white space at either end, and cut where a ';'
+    // after white space starts a comment.
+    void name(const char *key, const char *value) {
+        while (isspace(static_cast<unsigned char>(*value)))
+            value++;
+        strlcpy(buf, value, sizeof buf);
+        for (char *p = buf; *p; p++)
+            if (*p == ';' && p > buf && isspace(static_cast<unsigned char>(p[-1]))) {
+                *p = '\0';
+                break;
+            }
+        for (size_t len = strlen(buf); len > 0 && isspace(static_cast<unsigned char>(buf[len - 1])); len--)
+            buf[len - 1] = '\0';
+        text(key, buf);
+    }
     void number(const char *key, int value) { tfp_fprintf(f, "%s=%d\n", key, value); }
     void header(const char *name) { tfp_fprintf(f, "[%s]\n", name); }
     void header(const char *name, int n) { tfp_fprintf(f, "[%s%d]\n", name, n); }
@@ -246,9 +266,18 @@ int read_key(Keys keys, unsigned i, const char *name, const char *value) {
     return k ? k->read(i, value) : 0;
 }
 
+bool key_written(const ModelKey &k, unsigned i) { return k.write && !(k.left_out && k.left_out(i)); }
+
 void write_keys(Writer &w, Keys keys, unsigned i) {
     for (const ModelKey &k : keys)
-        if (k.write && !(k.left_out && k.left_out(i))) k.write(w, i, k.name);
+        if (key_written(k, i)) k.write(w, i, k.name);
+}
+
+// Whether a section of these keys has a line to write: a header alone would read back as nothing.
+bool any_key_written(Keys keys, unsigned i) {
+    for (const ModelKey &k : keys)
+        if (key_written(k, i)) return true;
+    return false;
 }
 
 // A template word of channel index c, written when it is one of the kinds.
@@ -273,7 +302,7 @@ const ModelKey GLOBAL_KEYS[] = {
          set_name(Model.name, sizeof Model.name, MODEL_NAME_CHARS, v);
          return 1;
      },
-     [](Writer &w, unsigned, const char *k) { w.text(k, Model.name); }, nullptr},
+     [](Writer &w, unsigned, const char *k) { w.name(k, Model.name); }, nullptr},
     {"permanent_timer",
      [](unsigned, const char *v) {
          Model.permanent_timer = static_cast<uint32_t>(lead_atoi(v));
@@ -425,7 +454,7 @@ const ModelKey MIXER_KEYS[] = {
          return 1;
      },
      [](Writer &w, unsigned i, const char *k) { w.text(k, w.source(Model.mixers[i].sw)); },
-     [](unsigned i) { return Model.mixers[i].sw == 0; }},
+     [](unsigned i) { return no_source(Model.mixers[i].sw); }},
     {"scalar",
      [](unsigned i, const char *v) {
          Model.mixers[i].scalar = static_cast<int8_t>(lead_atoi(v));
@@ -530,7 +559,7 @@ const ModelKey CHANNEL_KEYS[] = {
          return 1;
      },
      [](Writer &w, unsigned c, const char *k) { w.text(k, w.source(Model.limits[c].safetysw)); },
-     [](unsigned c) { return Model.limits[c].safetysw == 0; }},
+     [](unsigned c) { return no_source(Model.limits[c].safetysw); }},
     {"safetyval",
      [](unsigned c, const char *v) {
          Model.limits[c].safetyval = static_cast<int16_t>(lead_atoi(v));
@@ -613,7 +642,7 @@ const ModelKey VIRTCHAN_KEYS[] = {
      [](Writer &w, unsigned v, const char *k) {
          char name[VIRT_NAME_LEN];
          strlcpy(name, Model.virtname[v], sizeof name);
-         w.text(k, name);
+         w.name(k, name);
      },
      [](unsigned v) { return Model.virtname[v][0] == '\0'; }},
     {"template", [](unsigned v, const char *value) { return read_template(NUM_OUT_CHANNELS + v, value); },
@@ -632,12 +661,14 @@ Limit default_limit() {
     return l;
 }
 
-// A channel's section is written when its limit or template is not the default; its mixer
-// sections follow either way.
+// A channel's section is written when its limit or template is not the default and some key of it
+// shows that (a fail-safe value kept while fail-safe is off has no key); its mixer sections follow
+// either way.
 void write_channels(Writer &w) {
     const Limit def = default_limit();
     for (unsigned c = 0; c < NUM_OUT_CHANNELS; c++) {
-        if (memcmp(&Model.limits[c], &def, sizeof def) != 0 || Model.templates[c] != TEMPLATE_NONE) {
+        if ((memcmp(&Model.limits[c], &def, sizeof def) != 0 || Model.templates[c] != TEMPLATE_NONE) &&
+            any_key_written(CHANNEL_KEYS, c)) {
             w.header(SECTION_CHANNEL, static_cast<int>(c + 1));
             write_keys(w, CHANNEL_KEYS, c);
             write_mixers(w, c);
@@ -648,7 +679,7 @@ void write_channels(Writer &w) {
     }
     for (unsigned v = 0; v < NUM_VIRT_CHANNELS; v++) {
         const unsigned c = NUM_OUT_CHANNELS + v;
-        if (Model.templates[c] != TEMPLATE_NONE || Model.virtname[v][0]) {
+        if (any_key_written(VIRTCHAN_KEYS, v)) {
             w.header(SECTION_VIRTUAL, static_cast<int>(v + 1));
             write_keys(w, VIRTCHAN_KEYS, v);
         }
@@ -697,7 +728,7 @@ const ModelKey TRIM_KEYS[] = {
          return 1;
      },
      [](Writer &w, unsigned t, const char *k) { w.text(k, w.abbrev(Model.trims[t].sw)); },
-     [](unsigned t) { return Model.trims[t].sw == 0; }},
+     [](unsigned t) { return no_source(Model.trims[t].sw); }},
     {"value",
      [](unsigned t, const char *v) {
          int32_t values[NUM_TRIM_ENTRIES];
@@ -724,7 +755,7 @@ int trim_entry(int n, const char *name, const char *value) {
 
 void write_trims(Writer &w) {
     for (unsigned t = 0; t < NUM_TRIMS; t++) {
-        if (!Model.trims[t].src) continue;
+        if (no_source(Model.trims[t].src)) continue;
         w.header(SECTION_TRIM, static_cast<int>(t + 1));
         write_keys(w, TRIM_KEYS, t);
     }
@@ -786,14 +817,14 @@ const ModelKey TIMER_KEYS[] = {
          return 1;
      },
      [](Writer &w, unsigned t, const char *k) { w.text(k, w.source(Model.timers[t].src)); },
-     [](unsigned t) { return Model.timers[t].src == 0; }},
+     [](unsigned t) { return no_source(Model.timers[t].src); }},
     {"resetsrc",
      [](unsigned t, const char *v) {
          Model.timers[t].resetsrc = parse_source(v);
          return 1;
      },
      [](Writer &w, unsigned t, const char *k) { w.text(k, w.source(Model.timers[t].resetsrc)); },
-     [](unsigned t) { return Model.timers[t].resetsrc == 0; }},
+     [](unsigned t) { return no_source(Model.timers[t].resetsrc); }},
     // Only the countdown types have a start time, only the permanent type a kept value.
     {"time",
      [](unsigned t, const char *v) {
@@ -864,7 +895,7 @@ void write_swash_timers_alarms(Writer &w) {
         write_keys(w, SWASH_KEYS, 0);
     }
     for (unsigned t = 0; t < NUM_TIMERS; t++) {
-        if (!Model.timers[t].src && Model.timers[t].type == TIMER_STOPWATCH) continue;
+        if (no_source(Model.timers[t].src) && Model.timers[t].type == TIMER_STOPWATCH) continue;
         w.header(SECTION_TIMER, static_cast<int>(t + 1));
         write_keys(w, TIMER_KEYS, t);
     }
@@ -1242,8 +1273,9 @@ void write_layout(Writer &w) {
             break;
         }
     }
+    // Only slots that name a page: 0 and the menu both read "None", which reads back as 0.
     for (int k = 0; k < NUM_QUICKPAGES; k++)
-        if (Model.layout.quickpage[k])
+        if (Model.layout.quickpage[k] > PAGEID_MENU && Model.layout.quickpage[k] < PAGE_COUNT)
             tfp_fprintf(w.f, "%s%d=%s\n", QUICKPAGE_KEY, k + 1, PAGE_GetName(Model.layout.quickpage[k]));
 }
 

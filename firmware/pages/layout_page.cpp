@@ -197,11 +197,12 @@ const char *quickpage_cb(guiObject *, int dir, void *data) {
         const int first = static_cast<int>(PAGE_GetStartPage()),
                   last = static_cast<int>(PAGE_GetNumPages()) - 1;
         int changed = 0;
-        int p = GUI_TextSelectHelper(page, first, last, dir, 1, 1, &changed);
+        // No quick page is stored as 0; it steps as the start page, which reads "None" too.
+        int p = GUI_TextSelectHelper(page < first ? first : page, first, last, dir, 1, 1, &changed);
         const int step = dir > 0 ? 1 : -1;
         while (changed && p >= first && p <= last && !PAGE_IsValid(static_cast<unsigned>(p)))
             p += step;
-        if (changed && p >= first && p <= last) page = static_cast<uint8_t>(p);
+        if (changed && p >= first && p <= last) page = static_cast<uint8_t>(p <= PAGEID_MENU ? 0 : p);
     }
     return PAGE_GetName(page);
 }

@@ -70,7 +70,7 @@ TEST_F(StdMixer, PresetOfTheBundledHelicopter) {
     EXPECT_EQ(r.elevator, 17);
     EXPECT_EQ(r.aileron_out, 1);
     EXPECT_EQ(r.elevator_out, 0);
-    // Read back from the first switched rule of each function; the hold slot keeps its default.
+    // Read back from the first switched rule of each function, the hold slot from the pitch hold rule.
     const std::vector<int> slots(r.switches, r.switches + SWITCHFUNC_LAST);
     EXPECT_EQ(slots, (std::vector<int>{FMODE1, HOLD0, FMODE1, HOLD1, HOLD1, HOLD1}));
     // One rule per position of the (two-position) switches; pitch keeps its hold rule last.
@@ -384,4 +384,28 @@ TEST_F(StdMixer, AutomapOnReading) {
     ASSERT_TRUE(CONFIG_ReadTemplate("old.ini")); // a template on the current (TAERG) protocol
     EXPECT_EQ(src_of(0), 0);
     EXPECT_EQ(src_of(2), SOURCE_ELE);
+}
+
+// The hold switch is kept by the pitch hold rule, else by the throttle channel's safety, so that a
+// model read back follows the hold switch it was saved with; with neither, the slot stays.
+TEST_F(StdMixer, HoldSwitchIsReadBackFromTheModel) {
+    heli();
+    StdChannels &r = mapped_std_channels;
+    r.switches[SWITCHFUNC_HOLD] = FMODE0;
+    STDMIXER_SaveSwitches();
+    r.switches[SWITCHFUNC_HOLD] = HOLD0;
+    STDMIXER_InitSwitches();
+    EXPECT_EQ(r.switches[SWITCHFUNC_HOLD], FMODE0);
+
+    // Without a hold rule: the safety switch (the throttle hold page sets it inverted).
+    std::vector<Mixer> pitch(2);
+    ASSERT_EQ(MIXER_GetMixers(r.collective, pitch.data(), 2), 2u);
+    MIXER_SetMixers(pitch.data(), 2);
+    Model.limits[r.throttle].safetysw = SWA1 | INV;
+    STDMIXER_InitSwitches();
+    EXPECT_EQ(r.switches[SWITCHFUNC_HOLD], SWA0);
+    Model.limits[r.throttle].safetysw = 0;
+    STDMIXER_InitSwitches();
+    EXPECT_EQ(r.switches[SWITCHFUNC_HOLD], SWA0);
+    EXPECT_EQ(rules(r.collective), (std::vector<R>{{0, 100, 0}, {FMODE1, 100, -50}}));
 }

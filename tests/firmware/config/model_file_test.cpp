@@ -4,12 +4,14 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "file_tree.h"
 #include "firmware/config/model.h"
 #include "firmware/config/tx.h"
 #include "firmware/misc.h"
 #include "firmware/mixer.h"
+#include "firmware/pages/pages.h"
 #include "firmware/protocol/protocol.h"
 #include "model_stand_ins.h"
 
@@ -266,6 +268,94 @@ TEST_F(ModelFile, WriterTextIsExact) {
                                                    "Big-box=2,11,Timer1\n"
                                                    "V-trim=59,10,1\n");
     EXPECT_FALSE(FileTree::exists("models/model1.tmp"));
+}
+
+// Values a page can leave in the model that the file has no line for, and standard-mixer rule sets
+// that reading puts in the standard shape again: written, read and written again, each gives the
+// same text, and the record reads back as written where the file can hold it.
+TEST_F(ModelFile, WrittenModelReadsBackToTheSameText) {
+    constexpr uint8_t HOLD0 = 7, HOLD1 = 8, FMODE0 = 9, FMODE1 = 10, SWA1 = 12, SWA2 = 13;
+    constexpr uint8_t INV = SOURCE_INVERTED, PITCH = NUM_OUT_CHANNELS + 2; // Virt3
+    struct Case {
+        const char *what;
+        std::vector<uint8_t> pitch_switches; // the pitch rules of a standard model, if any
+        void (*change)();                    // what a page left in the model
+        const char *never_written;           // a line the writer must not write
+        void (*as_read)(ModelRecord &);      // the record as the file gives it back
+    };
+    const Case cases[] = {
+        {"quick pages that read None",
+         {},
+         [] {
+             put_element(0, ELEM_BATTERY, 90, 1, 0);
+             Model.layout.quickpage[0] = PAGEID_MENU;
+             Model.layout.quickpage[2] = PAGEID_TIMER;
+         },
+         "quickpage1=",
+         [](ModelRecord &m) { m.layout.quickpage[0] = 0; }},
+        {"a fail-safe value kept while fail-safe is off",
+         {},
+         [] { Model.limits[7].failsafe = 40; },
+         "[channel8]",
+         [](ModelRecord &m) { m.limits[7].failsafe = 0; }},
+        {"names with white space at the ends and a comment mark",
+         {},
+         [] {
+             strcpy(Model.name, " Quad 250 ");
+             strcpy(Model.virtname[1], "Pit ;ch");
+         },
+         "name= ",
+         [](ModelRecord &m) {
+             memset(m.name, 0, sizeof m.name);
+             strcpy(m.name, "Quad 250");
+             memset(m.virtname[1], 0, sizeof m.virtname[1]);
+             strcpy(m.virtname[1], "Pit");
+         }},
+        {"inverted none as a switch or source",
+         {},
+         [] {
+             Model.limits[2].safetysw = INV;
+             Model.datalog.enable = INV;
+             Model.timers[0].src = INV;
+             Model.timers[1] = {SOURCE_THR, INV, 0, 0, TIMER_STOPWATCH};
+         },
+         "!None",
+         [](ModelRecord &m) {
+             m.limits[2].safetysw = m.datalog.enable = m.timers[0].src = m.timers[1].resetsrc = 0;
+         }},
+        {"hold on the fly-mode switch", {0, HOLD1, HOLD0 | INV}, nullptr, nullptr, nullptr},
+        {"hold on another switch", {0, FMODE1, FMODE0 | INV}, nullptr, nullptr, nullptr},
+        {"three positions without hold", {0, SWA1, SWA2}, nullptr, nullptr, nullptr},
+        {"three positions with hold", {0, SWA1, SWA2, FMODE0 | INV}, nullptr, nullptr, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        clear_model(1);
+        strcpy(Model.name, "Round trip");
+        Model.protocol = 6; // DSMX
+        PROTOCOL_Load(1);
+        if (!c.pitch_switches.empty()) {
+            Model.mixer_mode = MIXER_STANDARD;
+            Model.templates[PITCH] = TEMPLATE_COMPLEX;
+            for (size_t i = 0; i < c.pitch_switches.size(); i++) {
+                Model.mixers[i] = rule(SOURCE_THR, PITCH);
+                Model.mixers[i].sw = c.pitch_switches[i];
+                Model.mixers[i].scalar = static_cast<int8_t>(10 * i);
+            }
+        }
+        if (c.change) c.change();
+        MIXER_SetMixers(nullptr, 0);
+        ModelRecord expected = Model;
+        if (c.as_read) c.as_read(expected);
+
+        ASSERT_EQ(CONFIG_WriteModel(1), 1);
+        const std::string text = FileTree::read("models/model1.ini");
+        if (c.never_written) EXPECT_EQ(text.find(c.never_written), std::string::npos) << text;
+        CONFIG_ReadModel(1);
+        EXPECT_TRUE(same(Model, expected)) << text;
+        ASSERT_EQ(CONFIG_WriteModel(1), 1);
+        EXPECT_EQ(FileTree::read("models/model1.ini"), text);
+    }
 }
 
 TEST_F(ModelFile, ToleratesOrderCaseLegacyNamesAndUnknownWords) {

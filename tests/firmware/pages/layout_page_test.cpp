@@ -233,16 +233,20 @@ TEST_F(LayoutEditor, AddCentresANewElementOfTheChosenKind) {
 TEST_F(LayoutEditor, QuickPagesSkipPagesTheModelCannotShow) {
     open();
     const int row = 0; // no elements: the quick pages come first
-    step(row, BUT_RIGHT);
-    EXPECT_EQ(Model.layout.quickpage[0], 1); // the menu: reads "None"
     EXPECT_EQ(text(selector(row)), "None");
     step(row, BUT_RIGHT);
     EXPECT_EQ(Model.layout.quickpage[0], 13); // the advanced mixer skips the standard pages 2..12
     EXPECT_EQ(text(selector(row)), "Mixer");
+    // Back to the start page, which reads "None": stored as 0, the value of no quick page.
     step(row, BUT_LEFT);
-    EXPECT_EQ(Model.layout.quickpage[0], 1);
+    EXPECT_EQ(Model.layout.quickpage[0], 0);
+    EXPECT_EQ(text(selector(row)), "None");
     step(row, BUT_LEFT);
-    EXPECT_EQ(Model.layout.quickpage[0], 1); // the first page stays
+    EXPECT_EQ(Model.layout.quickpage[0], 0); // the first page stays
+    Model.layout.quickpage[2] = PAGEID_MENU; // "None" too, stepping as the start page
+    open();
+    step(row + 2, BUT_RIGHT);
+    EXPECT_EQ(Model.layout.quickpage[2], 13);
     // The standard mixer skips "Mixer" both ways.
     Model.mixer_mode = MIXER_STANDARD;
     Model.layout.quickpage[3] = 12;
