@@ -5,7 +5,10 @@
 # a second window ($emu_pid, $other_pid) and Xvfb stopped; fail (KEEP=DIR keeps the work
 # directory); Xvfb started. Then, for comparing the LCD: same A B (exit 0 when the pictures are
 # equal), lcd_shot FILE (the window's LCD box, 256x128 at y 144; needs $win) and headless FILE
-# LINES (the headless png after the script lines; needs $emu).
+# LINES (the headless png after the script lines, in the tree below $headless_root, default $work;
+# needs $emu).
+# The window runs on the real-time clock, and on a loaded machine it takes its time: a test never
+# sleeps for an effect but waits until it shows (wait_until and the helpers below it).
 window_test_begin() {
   work=$(mktemp -d)
   xvfb_pid= emu_pid= other_pid=
@@ -28,7 +31,62 @@ lcd_shot() {
   import -window "$win" "$work/shot.png" || fail "screenshot failed"
   convert "$work/shot.png" -crop 256x128+0+144 +repage "$1"
 }
+readouts() { # readouts FILE: the window right of the LCD (inputs and channels)
+  import -window "$win" "$work/shot.png" || fail "screenshot failed"
+  convert "$work/shot.png" -crop 320x416+256+0 +repage "$1"
+}
 headless() {
-  printf '%b\nwait 300\npng %s\n' "$2" "$1" | "$emu" --headless --root "$work" >/dev/null 2>&1 \
+  printf '%b\nwait 300\npng %s\n' "$2" "$1" | "$emu" --headless --root "${headless_root:-$work}" >/dev/null 2>&1 \
     || fail "headless run failed"
+}
+
+# wait_until WHAT CMD...: runs CMD every 50 ms until it succeeds; after $WAIT_S seconds (default 20)
+# fails, naming WHAT it waited for.
+wait_until() {
+  local what=$1 deadline=$((SECONDS + ${WAIT_S:-20}))
+  shift
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "waited ${WAIT_S:-20} s for $what"
+    sleep 0.05
+  done
+}
+# lcd_is FILE: the window's LCD box equals the picture FILE now.
+lcd_is() { lcd_shot "$work/poll.png" && same "$work/poll.png" "$1"; }
+lcd_is_not() { lcd_shot "$work/poll.png" && ! same "$work/poll.png" "$1"; }
+# wait_lcd FILE WHAT: waits until the window's LCD box equals FILE (the LCD showing WHAT).
+wait_lcd() { wait_until "the LCD to show $2" lcd_is "$1"; }
+# wait_lcd_changed FILE WHAT: waits until the window's LCD box differs from FILE.
+wait_lcd_changed() { wait_until "the LCD to change: $2" lcd_is_not "$1"; }
+# changed CAPTURE FILE: the picture that the command CAPTURE writes differs from FILE now.
+changed() { "$1" "$work/poll.png" && ! same "$work/poll.png" "$2"; }
+# settled CAPTURE FILE: CAPTURE writes FILE twice, 0.25 s apart, and both pictures are equal.
+settled() {
+  "$1" "$2" && sleep 0.25 && "$1" "$work/settle.png" && same "$work/settle.png" "$2"
+}
+# window_gone NAME: no visible window is titled NAME.
+window_gone() { ! xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
+
+# keys_seen KEY...: presses the keys in the window one at a time. After each it waits until the
+# LCD equals the headless png after the same keys so far ($keys_script: the keys 400 ms apart from
+# the first call on; it starts at the main page), so that a key goes out only once the one before
+# has acted. KEY is the xdotool name, or XDOTOOL=HEADLESS where the two names differ. Every key
+# must change the LCD: otherwise its effect could not be told from no effect.
+keys_script=
+keys_seen() {
+  local k x h
+  if [ -z "$keys_script" ]; then
+    headless "$work/keys_shown.png" ""
+    wait_lcd "$work/keys_shown.png" "the main page"
+  fi
+  for k in "$@"; do
+    x=${k%%=*} h=${k#*=}
+    [ -n "$keys_script" ] && keys_script+='\nwait 400\n'
+    keys_script+="key $h"
+    headless "$work/keys_next.png" "$keys_script"
+    same "$work/keys_next.png" "$work/keys_shown.png" &&
+      fail "key $h leaves the LCD as it was: its effect cannot be awaited"
+    xdotool key "$x"
+    wait_lcd "$work/keys_next.png" "the effect of key $h (the headless png after: $keys_script)"
+    mv "$work/keys_next.png" "$work/keys_shown.png"
+  done
 }
