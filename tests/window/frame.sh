@@ -40,15 +40,20 @@ headless() {
     || fail "headless run failed"
 }
 
-# wait_until WHAT CMD...: runs CMD every 50 ms until it succeeds; after $WAIT_S seconds (default 20)
-# fails, naming WHAT it waited for.
-wait_until() {
-  local what=$1 deadline=$((SECONDS + ${WAIT_S:-20}))
-  shift
+# poll CMD...: runs CMD every 50 ms until it succeeds (status 0), or $WAIT_S seconds (default 20)
+# have passed (status 1).
+poll() {
+  local deadline=$((SECONDS + ${WAIT_S:-20}))
   until "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || fail "waited ${WAIT_S:-20} s for $what"
+    [ "$SECONDS" -lt "$deadline" ] || return 1
     sleep 0.05
   done
+}
+# wait_until WHAT CMD...: poll CMD; when it never succeeds, fails naming WHAT it waited for.
+wait_until() {
+  local what=$1
+  shift
+  poll "$@" || fail "waited ${WAIT_S:-20} s for $what"
 }
 # lcd_is FILE: the window's LCD box equals the picture FILE now.
 lcd_is() { lcd_shot "$work/poll.png" && same "$work/poll.png" "$1"; }
@@ -63,8 +68,18 @@ changed() { "$1" "$work/poll.png" && ! same "$work/poll.png" "$2"; }
 settled() {
   "$1" "$2" && sleep 0.25 && "$1" "$work/settle.png" && same "$work/settle.png" "$2"
 }
-# window_gone NAME: no visible window is titled NAME.
-window_gone() { ! xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
+# ended PID: the process PID has ended.
+ended() { ! kill -0 "$1" 2>/dev/null; }
+# named_window NAME: prints the id of a visible window titled NAME (nothing when there is none);
+# window_gone NAME: there is none.
+named_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
+window_gone() { [ -z "$(named_window "$1")" ]; }
+# wait_named VAR NAME WHAT: waits until a window titled NAME shows (WHAT opens it); its id into VAR.
+wait_named() {
+  local name=$2
+  wait_until "$3 to open the $name window" eval '[ -n "$(named_window "$name")" ]'
+  printf -v "$1" %s "$(named_window "$name")"
+}
 
 # keys_seen KEY...: presses the keys in the window one at a time. After each it waits until the
 # LCD equals the headless png after the same keys so far ($keys_script: the keys 400 ms apart from

@@ -37,13 +37,7 @@ wait_until "the readouts to settle after the step keys back" settled readouts "$
 same "$work/keys.png" "$work/start.png" && fail "the step keys moved no readout"
 
 xdotool key F5
-sticks=
-for _ in $(seq 200); do
-  sticks=$(xdotool search --onlyvisible --name '^Sticks$' 2>/dev/null | head -n 1)
-  [ -n "$sticks" ] && break
-  sleep 0.025
-done
-[ -n "$sticks" ] || fail "F5 opened no Sticks window: $(cat "$work/emu.log")"
+wait_named sticks Sticks F5
 
 # The left gimbal's box is at (20, 30), the right one's at (221, 30), 161 pixels square; the AUX4
 # slider at (60, 245), AUX5 at (60, 275), 161 pixels wide.

@@ -35,13 +35,7 @@ done
 headless "$work/trimmed_lcd.png" "$keys_script\nwait 400\nkey Q\nwait 200\nkey Q\nwait 200\nkey Q\nwait 200\nkey D\nwait 200\nkey D"
 # The right stick dragged (the throttle, on the left in mode 2, stays at the bottom).
 xdotool key F5
-sticks=
-for _ in $(seq 200); do
-  sticks=$(xdotool search --onlyvisible --name '^Sticks$' 2>/dev/null | head -n 1)
-  [ -n "$sticks" ] && break
-  sleep 0.025
-done
-[ -n "$sticks" ] || fail "F5 opened no Sticks window: $(cat "$work/emu.log")"
+wait_named sticks Sticks F5
 # Each xdotool call returns once the X server has taken its event: the window gets them in order.
 xdotool mousemove --window "$sticks" 301 110
 xdotool mousedown 1
@@ -55,11 +49,7 @@ wait_until "F5 to close the Sticks window" window_gone Sticks
 wait_lcd "$work/trimmed_lcd.png" "the main page with the trims moved"
 lcd_shot "$work/window.png"
 xdotool key backslash
-for _ in $(seq 200); do
-  kill -0 "$emu_pid" 2>/dev/null || break
-  sleep 0.05
-done
-kill -0 "$emu_pid" 2>/dev/null && fail "the power key did not end the window"
+wait_until "the power key to end the window" ended "$emu_pid"
 wait "$emu_pid"
 status=$?
 emu_pid=

@@ -44,12 +44,8 @@ start_emu
 xlogo -geometry 100x100+800+600 >/dev/null 2>&1 &
 other_pid=$!
 other=
-for _ in $(seq 400); do
-  other=$(xdotool search --onlyvisible --class xlogo 2>/dev/null | head -n 1)
-  [ -n "$other" ] && break
-  sleep 0.025
-done
-[ -n "$other" ] || fail "the other window did not appear"
+poll eval 'other=$(xdotool search --onlyvisible --class xlogo 2>/dev/null | head -n 1); [ -n "$other" ]' ||
+  fail "the other window did not appear"
 xdotool windowfocus --sync "$win" || fail "cannot focus the window"
 xdotool keydown Down
 sleep 0.3 # held for a while
