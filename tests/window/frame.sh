@@ -36,8 +36,8 @@ readouts() { # readouts FILE: the window right of the LCD (inputs and channels)
   convert "$work/shot.png" -crop 320x416+256+0 +repage "$1"
 }
 headless() {
-  printf '%b\nwait 300\npng %s\n' "$2" "$1" | "$emu" --headless --root "${headless_root:-$work}" >/dev/null 2>&1 \
-    || fail "headless run failed"
+  printf '%b\nwait 300\npng %s\n' "$2" "$1" |
+    "$emu" --headless --root "${headless_root:-$work}" >/dev/null 2>&1 || fail "headless run failed"
 }
 
 # poll CMD...: runs CMD every 50 ms until it succeeds (status 0), or $WAIT_S seconds (default 20)

@@ -32,7 +32,8 @@ for k in shift+q shift+q shift+q shift+d shift+d; do
   wait_until "trim key $k to reach the channel readouts" changed readouts "$work/trimmed.png"
   readouts "$work/trimmed.png"
 done
-headless "$work/trimmed_lcd.png" "$keys_script\nwait 400\nkey Q\nwait 200\nkey Q\nwait 200\nkey Q\nwait 200\nkey D\nwait 200\nkey D"
+trims='\nwait 400\nkey Q\nwait 200\nkey Q\nwait 200\nkey Q\nwait 200\nkey D\nwait 200\nkey D'
+headless "$work/trimmed_lcd.png" "$keys_script$trims"
 # The right stick dragged (the throttle, on the left in mode 2, stays at the bottom).
 xdotool key F5
 wait_named sticks Sticks F5

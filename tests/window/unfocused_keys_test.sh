@@ -52,7 +52,8 @@ sleep 0.3 # held for a while
 xdotool windowfocus --sync "$other" || fail "cannot focus the other window"
 xdotool keyup Down
 # Back to no focus: keys go to the window under the pointer again.
-xdotool windowfocus --sync "$(xwininfo -root | awk '/Window id/ {print $4}')" || fail "cannot focus the root window"
+root=$(xwininfo -root | awk '/Window id/ {print $4}')
+xdotool windowfocus --sync "$root" || fail "cannot focus the root window"
 xdotool mousemove --window "$win" 300 60
 headless "$work/menu_headless.png" 'key Return'
 xdotool key Return
