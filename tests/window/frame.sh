@@ -64,9 +64,15 @@ wait_lcd() { wait_until "the LCD to show $2" lcd_is "$1"; }
 wait_lcd_changed() { wait_until "the LCD to change: $2" lcd_is_not "$1"; }
 # changed CAPTURE FILE: the picture that the command CAPTURE writes differs from FILE now.
 changed() { "$1" "$work/poll.png" && ! same "$work/poll.png" "$2"; }
-# settled CAPTURE FILE: CAPTURE writes FILE twice, 0.25 s apart, and both pictures are equal.
+# settled CAPTURE FILE: CAPTURE writes FILE, and twice more over the next half second the same
+# picture (a process that has taken an input shows its effect within that time unless stalled).
 settled() {
-  "$1" "$2" && sleep 0.25 && "$1" "$work/settle.png" && same "$work/settle.png" "$2"
+  "$1" "$2" || return 1
+  local _
+  for _ in 1 2; do
+    sleep 0.25
+    "$1" "$work/settle.png" && same "$work/settle.png" "$2" || return 1
+  done
 }
 # ended PID: the process PID has ended.
 ended() { ! kill -0 "$1" 2>/dev/null; }
