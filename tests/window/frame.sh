@@ -27,13 +27,9 @@ fail() {
   exit 1
 }
 same() { compare -metric AE "$1" "$2" null: 2>/dev/null; }
-lcd_shot() {
-  import -window "$win" "$work/shot.png" || fail "screenshot failed"
-  convert "$work/shot.png" -crop 256x128+0+144 +repage "$1"
-}
+lcd_shot() { import -window "$win" -crop 256x128+0+144 +repage "$1" || fail "screenshot failed"; }
 readouts() { # readouts FILE: the window right of the LCD (inputs and channels)
-  import -window "$win" "$work/shot.png" || fail "screenshot failed"
-  convert "$work/shot.png" -crop 320x416+256+0 +repage "$1"
+  import -window "$win" -crop 320x416+256+0 +repage "$1" || fail "screenshot failed"
 }
 headless() {
   printf '%b\nwait 300\npng %s\n' "$2" "$1" |

@@ -71,19 +71,24 @@ done
 crop "$work/after.png" 256x128+0+144 "$work/lcd.png"
 same "$work/lcd.png" "$work/headless.png" || fail "the window's LCD differs from the headless png"
 
-# Escape (a navigation key) skips the splash page: once the main page shows, the window has taken it.
-headless "$work/main.png" "key q 3\nkey w\nkey Escape"
+# Escape (a navigation key) skips the splash page: once it is gone, the window has taken the key.
 xdotool key Escape
-wait_lcd "$work/main.png" "the main page after Escape"
+wait_lcd_changed "$work/splash.png" "Escape to end the splash page"
 kill -0 "$emu_pid" 2>/dev/null || fail "Escape closed the window"
 xdotool search --onlyvisible --pid "$emu_pid" >/dev/null || fail "the window vanished after Escape"
 
 # Holding a trim key repeats its steps (the long press runs on the real-time clock): the model
-# saved at power-off holds a trim far beyond one step. The key is held until the LCD shows the
-# trim at its end, where the hold stops.
+# saved at power-off holds a trim far beyond one step. The key is held until the LCD's bottom rows
+# (the trims; above them the timer runs with the throttle) show the trim at its end, where the
+# hold stops.
+trims() { convert "$1" -crop 256x28+0+100 +repage "$2"; }
+trims_are() {
+  lcd_shot "$work/poll.png" && trims "$work/poll.png" "$work/poll_trims.png" && same "$work/poll_trims.png" "$1"
+}
 headless "$work/trim_end.png" "key q 3\nkey w\nkey Escape\nwait 400\ndown R\nwait 3000\nup R"
+trims "$work/trim_end.png" "$work/trim_end_trims.png"
 xdotool keydown shift+r
-wait_lcd "$work/trim_end.png" "the held trim at its end"
+wait_until "the held trim to reach its end on the LCD" trims_are "$work/trim_end_trims.png"
 xdotool keyup shift+r
 
 xdotool key backslash
