@@ -83,11 +83,53 @@ wait_named() {
   printf -v "$1" %s "$(named_window "$name")"
 }
 
+# The Sticks window (its id in $sticks) of a window run recording into $rec: the left gimbal's box
+# is at (20, 30), the right one's at (221, 30), 161 pixels square; the AUX4 slider at (60, 245),
+# AUX5 at (60, 275), 161 pixels wide. Pixel p is p * 125 - 10000, the vertical counted from the
+# bottom. The toolkit merges a motion with the events that come with it (a release then takes
+# the place of the last drag), so a drag goes on only once the recording shows each step.
+recorded_value() { grep "^stick $1 " "$rec" | tail -n 1 | cut -d' ' -f3; }
+pixel_value() { # pixel_value P: the value of pixel P, P held to the box
+  local p=$(($1 < 0 ? 0 : $1 > 160 ? 160 : $1))
+  echo $((p * 125 - 10000))
+}
+sets() { # sets BOX X Y: the inputs that a press at (X, Y) in BOX sets, as NAME VALUE pairs
+  case $1 in
+  left) echo "RUD $(pixel_value $(($2 - 20))) ELE $(pixel_value $((190 - $3)))" ;;
+  right) echo "AIL $(pixel_value $(($2 - 221))) THR $(pixel_value $((190 - $3)))" ;;
+  aux4) echo "AUX4 $(pixel_value $(($2 - 60)))" ;;
+  aux5) echo "AUX5 $(pixel_value $(($2 - 60)))" ;;
+  esac
+}
+recorded_at() { # recorded_at NAME VALUE...: the recording's last value of each NAME is its VALUE
+  while [ $# -ge 2 ]; do
+    [ "$(recorded_value "$1")" = "$2" ] || return 1
+    shift 2
+  done
+}
+drag() { # drag BOX X0 Y0 X Y...: press at the first point, move through the others, release
+  local box=$1
+  shift
+  xdotool mousemove --window "$sticks" "$1" "$2"
+  xdotool mousedown 1
+  while :; do
+    wait_until "the recording to show the drag in the $box box at ($1, $2)" recorded_at $(sets "$box" "$1" "$2")
+    shift 2
+    [ $# -ge 2 ] || break
+    xdotool mousemove --window "$sticks" "$1" "$2"
+  done
+  xdotool mouseup 1
+}
+
 # keys_seen KEY...: presses the keys in the window one at a time. After each it waits until the
 # LCD equals the headless png after the same keys so far ($keys_script: the keys 400 ms apart from
 # the first call on; it starts at the main page), so that a key goes out only once the one before
 # has acted. KEY is the xdotool name, or XDOTOOL=HEADLESS where the two names differ. Every key
 # must change the LCD: otherwise its effect could not be told from no effect.
+# A key pressed again after its release, before the firmware has scanned the buttons once
+# between, merges with the press before (the scan sees it held throughout): nothing on the screen
+# tells when that scan was, so the same key twice in a row waits a little after its effect.
+repeat_gap() { [ "$1" = "${last_key:-}" ] && sleep 0.3; last_key=$1; }
 keys_script=
 keys_seen() {
   local k x h
@@ -102,6 +144,7 @@ keys_seen() {
     headless "$work/keys_next.png" "$keys_script"
     same "$work/keys_next.png" "$work/keys_shown.png" &&
       fail "key $h leaves the LCD as it was: its effect cannot be awaited"
+    repeat_gap "$x"
     xdotool key "$x"
     wait_lcd "$work/keys_next.png" "the effect of key $h (the headless png after: $keys_script)"
     mv "$work/keys_next.png" "$work/keys_shown.png"

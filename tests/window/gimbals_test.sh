@@ -39,23 +39,10 @@ same "$work/keys.png" "$work/start.png" && fail "the step keys moved no readout"
 xdotool key F5
 wait_named sticks Sticks F5
 
-# The left gimbal's box is at (20, 30), the right one's at (221, 30), 161 pixels square; the AUX4
-# slider at (60, 245), AUX5 at (60, 275), 161 pixels wide.
-# Each xdotool call returns once the X server has taken its event, so the window gets them in
-# order, each as an event of its own.
-drag() { # drag X0 Y0 X Y...: press at the first point, move through the others, release
-  xdotool mousemove --window "$sticks" "$1" "$2"
-  xdotool mousedown 1
-  shift 2
-  while [ $# -ge 2 ]; do
-    xdotool mousemove --window "$sticks" "$1" "$2"
-    shift 2
-  done
-  xdotool mouseup 1
-}
-drag 100 110 140 70 190 20    # centre to past the top right corner: LEFT_H 10000, LEFT_V 10000
-drag 301 110 285 62           # RIGHT_H pixel 64: -2000; RIGHT_V pixel 128 from the bottom: 6000
-drag 141 255 108 255          # AUX4 pixel 48: -4000
+rec=$work/rec.script
+drag left 100 110 140 70 190 20 # centre to past the top right corner: LEFT_H 10000, LEFT_V 10000
+drag right 301 110 285 62       # RIGHT_H pixel 64: -2000; RIGHT_V pixel 128 from the bottom: 6000
+drag aux4 141 255 108 255       # AUX4 pixel 48: -4000
 wait_until "the readouts after the drags to equal those of the same positions by keys" \
   eval 'readouts "$work/gimbals.png"; same "$work/gimbals.png" "$work/keys.png"'
 readouts "$work/gimbals.png"
@@ -70,12 +57,12 @@ sticks_shot "$work/sticks_after.png"
 same "$work/sticks_before.png" "$work/sticks_after.png" && fail "a step key did not move the gimbal marker"
 
 # Between the steps: LEFT_H pixel 17 (-7875), LEFT_V pixel 160 - 71 = 89 (1125); AUX5 pixel 100 (2500).
-drag 100 110 37 101
-drag 141 285 160 285
+drag left 100 110 37 101
+drag aux5 141 285 160 285
 # With the left gimbal's "spring to centre" ticked (its box at (20, 213), 20 high), a release
 # centres LEFT_H but leaves the throttle (LEFT_V in mode 2) where it is: pixel 130 from the bottom.
 xdotool mousemove --window "$sticks" 30 223 click 1
-drag 100 110 60 60
+drag left 100 110 60 60
 # F5 closes the Sticks window: once it is gone, the window has taken every event before it.
 xdotool key F5
 wait_until "F5 to close the Sticks window" window_gone Sticks
@@ -85,10 +72,10 @@ emu_pid=
 
 grep -q '^stick RUD -7875$' "$work/rec.script" && grep -q '^stick ELE 1125$' "$work/rec.script" ||
   fail "the drag between the steps: $(grep stick "$work/rec.script")"
-last() { grep "^stick $1 " "$work/rec.script" | tail -n 1 | cut -d' ' -f3; }
 for want in "RUD 0" "ELE 6250" "AIL -2000" "AUX4 -4000" "AUX5 2500"; do
   set -- $want
-  [ "$(last "$1")" = "$2" ] || fail "the recording's last $1 is '$(last "$1")', not $2: $(grep stick "$work/rec.script")"
+  [ "$(recorded_value "$1")" = "$2" ] ||
+    fail "the recording's last $1 is '$(recorded_value "$1")', not $2: $(grep stick "$work/rec.script")"
 done
 
 # The recording replayed headless: the inputs are the positions of the drags and the key step.

@@ -24,12 +24,15 @@ find_window "$emu_pid" "$work/emu.log"
 
 # The menu walk: the main menu, the model menu, its second row, and back to the main page.
 keys_seen Return Return Down Escape Escape
-# Trims: LEFT_V up three times, RIGHT_V down twice (each a press of its own: the next goes out once
-# the channel readouts show the one before).
+# Trims: LEFT_V up three times, RIGHT_V down twice, each a press of its own: the key is let go
+# once the channel readouts show its step (a press whose key-up comes in one go with its key-down
+# can be lost on a loaded machine), and the next goes out after that.
 readouts "$work/trimmed.png"
 for k in shift+q shift+q shift+q shift+d shift+d; do
-  xdotool key "$k"
+  repeat_gap "$k"
+  xdotool keydown "$k"
   wait_until "trim key $k to reach the channel readouts" changed readouts "$work/trimmed.png"
+  xdotool keyup "$k"
   readouts "$work/trimmed.png"
 done
 trims='\nwait 400\nkey Q\nwait 200\nkey Q\nwait 200\nkey Q\nwait 200\nkey D\nwait 200\nkey D'
@@ -37,13 +40,8 @@ headless "$work/trimmed_lcd.png" "$keys_script$trims"
 # The right stick dragged (the throttle, on the left in mode 2, stays at the bottom).
 xdotool key F5
 wait_named sticks Sticks F5
-# Each xdotool call returns once the X server has taken its event: the window gets them in order.
-xdotool mousemove --window "$sticks" 301 110
-xdotool mousedown 1
-for p in "320 90" "340 70" "355 52"; do
-  xdotool mousemove --window "$sticks" $p
-done
-xdotool mouseup 1
+rec=$work/rec.script
+drag right 301 110 320 90 340 70 355 52
 # F5 (not recorded) closes the Sticks window: once it is gone, the window has taken the drag.
 xdotool key F5
 wait_until "F5 to close the Sticks window" window_gone Sticks
