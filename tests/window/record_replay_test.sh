@@ -24,15 +24,13 @@ find_window "$emu_pid" "$work/emu.log"
 
 # The menu walk: the main menu, the model menu, its second row, and back to the main page.
 keys_seen Return Return Down Escape Escape
-# Trims: LEFT_V up three times, RIGHT_V down twice, each a press of its own: the key is let go
-# once the channel readouts show its step (a press whose key-up comes in one go with its key-down
-# can be lost on a loaded machine), and the next goes out after that.
+# Trims: LEFT_V up three times, RIGHT_V down twice (each a press of its own: the next goes out once
+# the channel readouts show the one before).
 readouts "$work/trimmed.png"
 for k in shift+q shift+q shift+q shift+d shift+d; do
   repeat_gap "$k"
-  xdotool keydown "$k"
+  xdotool key "$k"
   wait_until "trim key $k to reach the channel readouts" changed readouts "$work/trimmed.png"
-  xdotool keyup "$k"
   readouts "$work/trimmed.png"
 done
 trims='\nwait 400\nkey Q\nwait 200\nkey Q\nwait 200\nkey Q\nwait 200\nkey D\nwait 200\nkey D'
