@@ -21,25 +21,17 @@ export ASAN_OPTIONS=detect_leaks=0
 emu_pid=$!
 
 find_window "$emu_pid" "$work/emu.log"
-sleep 0.5
 
-keys() { # one key at a time, each given time to take effect (a page opens on the next 100 ms tick)
-  for k in "$@"; do
-    xdotool key "$k"
-    sleep 0.4
-  done
-  sleep 0.3
-}
 walk='key Return\nwait 400\nkey Down\nwait 400\nkey Return\nwait 400\nkey Down\nwait 400\nkey Return\nwait 400'
-keys Return Down Return Down Return
+keys_seen Return Down Return Down Return
 lcd_shot "$work/still.png"
-keys r r r
+keys_seen r r r
 lcd_shot "$work/moved.png"
 headless "$work/moved_headless.png" "$walk\nkey r 3"
 same "$work/moved.png" "$work/moved_headless.png" ||
   fail "the mixer output view differs between window and headless"
 same "$work/moved.png" "$work/still.png" && fail "the stick's move does not show"
-keys Right
+keys_seen Right
 lcd_shot "$work/sticks.png"
 headless "$work/sticks_headless.png" "$walk\nkey r 3\nwait 400\nkey Right"
 same "$work/sticks.png" "$work/sticks_headless.png" ||

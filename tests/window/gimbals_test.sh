@@ -20,83 +20,62 @@ export ASAN_OPTIONS=detect_leaks=0
 "$emu" --root "$work" --record "$work/rec.script" >"$work/emu.log" 2>&1 &
 emu_pid=$!
 find_window "$emu_pid" "$work/emu.log"
-sleep 0.5
-
-readouts() { # readouts FILE: the window right of the LCD (inputs and channels)
-  import -window "$win" "$work/shot.png" || fail "screenshot failed"
-  convert "$work/shot.png" -crop 320x416+256+0 +repage "$1"
-}
+headless "$work/main.png" ""
+wait_lcd "$work/main.png" "the main page"
 
 # Mode 2: LEFT_V (the throttle) starts at the bottom, the other sticks and the knobs centred. The
 # step keys put the controls where the drags below will: LEFT_H and LEFT_V at the top right,
-# RIGHT_H -2000, RIGHT_V +6000, AUX4 -4000.
+# RIGHT_H -2000, RIGHT_V +6000, AUX4 -4000. The recording holds a key once the window has taken
+# it; the readouts then settle after the next mixer pass.
+recorded() { tail -n 1 "$work/rec.script" | grep -qx "$1"; }
 xdotool key --delay 30 w w w w w q q q q q q q q q q f e e e g g
-sleep 0.6
-readouts "$work/keys.png"
+wait_until "the window to take the step keys" recorded "up g"
+wait_until "the readouts to settle after the step keys" settled readouts "$work/keys.png"
 xdotool key --delay 30 s s s s s a a a a a a a a a a r d d d t t
-sleep 0.6
-readouts "$work/start.png"
+wait_until "the window to take the step keys back" recorded "up t"
+wait_until "the readouts to settle after the step keys back" settled readouts "$work/start.png"
 same "$work/keys.png" "$work/start.png" && fail "the step keys moved no readout"
 
 xdotool key F5
-sticks=
-for _ in $(seq 200); do
-  sticks=$(xdotool search --onlyvisible --name '^Sticks$' 2>/dev/null | head -n 1)
-  [ -n "$sticks" ] && break
-  sleep 0.025
-done
-[ -n "$sticks" ] || fail "F5 opened no Sticks window: $(cat "$work/emu.log")"
+wait_named sticks Sticks F5
 
-# The left gimbal's box is at (20, 30), the right one's at (221, 30), 161 pixels square; the AUX4
-# slider at (60, 245), AUX5 at (60, 275), 161 pixels wide.
-drag() { # drag X0 Y0 X Y...: press at the first point, move through the others, release
-  xdotool mousemove --window "$sticks" "$1" "$2"
-  sleep 0.05
-  xdotool mousedown 1
-  sleep 0.05
-  shift 2
-  while [ $# -ge 2 ]; do
-    xdotool mousemove --window "$sticks" "$1" "$2"
-    sleep 0.05
-    shift 2
-  done
-  xdotool mouseup 1
-  sleep 0.05
-}
-drag 100 110 140 70 190 20    # centre to past the top right corner: LEFT_H 10000, LEFT_V 10000
-drag 301 110 285 62           # RIGHT_H pixel 64: -2000; RIGHT_V pixel 128 from the bottom: 6000
-drag 141 255 108 255          # AUX4 pixel 48: -4000
-sleep 0.6
+rec=$work/rec.script
+drag left 100 110 140 70 190 20 # centre to past the top right corner: LEFT_H 10000, LEFT_V 10000
+drag right 301 110 285 62       # RIGHT_H pixel 64: -2000; RIGHT_V pixel 128 from the bottom: 6000
+drag aux4 141 255 108 255       # AUX4 pixel 48: -4000
+wait_until "the readouts after the drags to equal those of the same positions by keys" \
+  eval 'readouts "$work/gimbals.png"; same "$work/gimbals.png" "$work/keys.png"'
 readouts "$work/gimbals.png"
 same "$work/gimbals.png" "$work/keys.png" || fail "the readouts after the drags differ from those of the same positions by keys"
 
 # A step key moves the marker: RIGHT_V from 6000 to 8000.
-import -window "$sticks" "$work/sticks_before.png"
+sticks_shot() { import -window "$sticks" "$1" || fail "screenshot of the Sticks window failed"; }
+sticks_shot "$work/sticks_before.png"
 xdotool key e
-sleep 0.4
-import -window "$sticks" "$work/sticks_after.png"
+wait_until "the gimbal marker to move after a step key" changed sticks_shot "$work/sticks_before.png"
+sticks_shot "$work/sticks_after.png"
 same "$work/sticks_before.png" "$work/sticks_after.png" && fail "a step key did not move the gimbal marker"
 
 # Between the steps: LEFT_H pixel 17 (-7875), LEFT_V pixel 160 - 71 = 89 (1125); AUX5 pixel 100 (2500).
-drag 100 110 37 101
-drag 141 285 160 285
-sleep 0.2
+drag left 100 110 37 101
+drag aux5 141 285 160 285
 # With the left gimbal's "spring to centre" ticked (its box at (20, 213), 20 high), a release
 # centres LEFT_H but leaves the throttle (LEFT_V in mode 2) where it is: pixel 130 from the bottom.
 xdotool mousemove --window "$sticks" 30 223 click 1
-sleep 0.2
-drag 100 110 60 60
-sleep 0.4
+drag left 100 110 60 60
+# F5 closes the Sticks window: once it is gone, the window has taken every event before it.
+xdotool key F5
+wait_until "F5 to close the Sticks window" window_gone Sticks
 kill "$emu_pid"
 wait "$emu_pid" 2>/dev/null
 emu_pid=
 
 grep -q '^stick RUD -7875$' "$work/rec.script" && grep -q '^stick ELE 1125$' "$work/rec.script" ||
   fail "the drag between the steps: $(grep stick "$work/rec.script")"
-last() { grep "^stick $1 " "$work/rec.script" | tail -n 1 | cut -d' ' -f3; }
 for want in "RUD 0" "ELE 6250" "AIL -2000" "AUX4 -4000" "AUX5 2500"; do
   set -- $want
-  [ "$(last "$1")" = "$2" ] || fail "the recording's last $1 is '$(last "$1")', not $2: $(grep stick "$work/rec.script")"
+  [ "$(recorded_value "$1")" = "$2" ] ||
+    fail "the recording's last $1 is '$(recorded_value "$1")', not $2: $(grep stick "$work/rec.script")"
 done
 
 # The recording replayed headless: the inputs are the positions of the drags and the key step.

@@ -19,21 +19,13 @@ export ASAN_OPTIONS=detect_leaks=0
 emu_pid=$!
 
 find_window "$emu_pid" "$work/emu.log"
-sleep 0.5
 
-
-xdotool key --delay 150 Return
-sleep 0.5
+keys_seen Return
 lcd_shot "$work/menu.png"
 headless "$work/menu_headless.png" 'key Return'
 same "$work/menu.png" "$work/menu_headless.png" || fail "the main menu differs between window and headless"
 
-# One key at a time, each given time to take effect (a page opens on the next 100 ms tick).
-for k in Return Down Escape Return; do
-  xdotool key "$k"
-  sleep 0.4
-done
-sleep 0.3
+keys_seen Return Down Escape Return
 lcd_shot "$work/walk.png"
 headless "$work/walk_headless.png" 'key Return\nwait 400\nkey Return\nwait 400\nkey Down\nwait 400\nkey Escape\nwait 400\nkey Return'
 same "$work/walk.png" "$work/walk_headless.png" || fail "the model menu differs between window and headless"

@@ -18,15 +18,8 @@ export ASAN_OPTIONS=detect_leaks=0
 emu_pid=$!
 
 find_window "$emu_pid" "$work/emu.log"
-sleep 0.5
 
-
-# One key at a time, each given time to take effect (a page opens on the next 100 ms tick).
-for k in Return Return Down Return Down Down Down; do
-  xdotool key "$k"
-  sleep 0.4
-done
-sleep 0.3
+keys_seen Return Return Down Return Down Down Down
 lcd_shot "$work/mixer.png"
 headless "$work/mixer_headless.png" \
   'key Return\nwait 400\nkey Return\nwait 400\nkey Down\nwait 400\nkey Return\nwait 400\nkey Down 3'

@@ -15,48 +15,38 @@ mkdir "$work/win" "$work/replay"
 cp -r "$repo/filesystem" "$work/win/filesystem"
 sed -i 's/^splash_delay=.*/splash_delay=0/' "$work/win/filesystem/voza7d-256/tx.ini"
 cp -r "$work/win/filesystem" "$work/replay/filesystem"
+mkdir "$work/ref" && cp -r "$work/win/filesystem" "$work/ref/filesystem" # the pictures awaited
+headless_root=$work/ref
 export ASAN_OPTIONS=detect_leaks=0
 "$emu" --root "$work/win" --record "$work/rec.script" >"$work/emu.log" 2>&1 &
 emu_pid=$!
 find_window "$emu_pid" "$work/emu.log"
-sleep 0.5
 
 # The menu walk: the main menu, the model menu, its second row, and back to the main page.
-for k in Return Return Down Escape Escape; do
-  xdotool key "$k"
-  sleep 0.4
-done
-# Trims: LEFT_V up three times, RIGHT_V down twice (each a press of its own).
+keys_seen Return Return Down Escape Escape
+# Trims: LEFT_V up three times, RIGHT_V down twice (each a press of its own: the next goes out once
+# the channel readouts show the one before).
+readouts "$work/trimmed.png"
 for k in shift+q shift+q shift+q shift+d shift+d; do
+  repeat_gap "$k"
   xdotool key "$k"
-  sleep 0.2
+  wait_until "trim key $k to reach the channel readouts" changed readouts "$work/trimmed.png"
+  readouts "$work/trimmed.png"
 done
+trims='\nwait 400\nkey Q\nwait 200\nkey Q\nwait 200\nkey Q\nwait 200\nkey D\nwait 200\nkey D'
+headless "$work/trimmed_lcd.png" "$keys_script$trims"
 # The right stick dragged (the throttle, on the left in mode 2, stays at the bottom).
 xdotool key F5
-sticks=
-for _ in $(seq 200); do
-  sticks=$(xdotool search --onlyvisible --name '^Sticks$' 2>/dev/null | head -n 1)
-  [ -n "$sticks" ] && break
-  sleep 0.025
-done
-[ -n "$sticks" ] || fail "F5 opened no Sticks window: $(cat "$work/emu.log")"
-xdotool mousemove --window "$sticks" 301 110
-sleep 0.05
-xdotool mousedown 1
-for p in "320 90" "340 70" "355 52"; do
-  sleep 0.05
-  xdotool mousemove --window "$sticks" $p
-done
-sleep 0.05
-xdotool mouseup 1
-sleep 0.6
+wait_named sticks Sticks F5
+rec=$work/rec.script
+drag right 301 110 320 90 340 70 355 52
+# F5 (not recorded) closes the Sticks window: once it is gone, the window has taken the drag.
+xdotool key F5
+wait_until "F5 to close the Sticks window" window_gone Sticks
+wait_lcd "$work/trimmed_lcd.png" "the main page with the trims moved"
 lcd_shot "$work/window.png"
 xdotool key backslash
-for _ in $(seq 200); do
-  kill -0 "$emu_pid" 2>/dev/null || break
-  sleep 0.05
-done
-kill -0 "$emu_pid" 2>/dev/null && fail "the power key did not end the window"
+wait_until "the power key to end the window" ended "$emu_pid"
 wait "$emu_pid"
 status=$?
 emu_pid=

@@ -15,39 +15,37 @@ cp -r "$repo/filesystem" "$work/filesystem"
 tree="$work/filesystem/voza7d-256"
 sed -i 's/^splash_delay=.*/splash_delay=0/' "$tree/tx.ini"
 rm -r "$tree/models"
+mkdir "$work/ref" && cp -r "$work/filesystem" "$work/ref/filesystem" # the pictures awaited
+headless_root=$work/ref
+headless "$work/main.png" ""
 export ASAN_OPTIONS=detect_leaks=0
 "$emu" --root "$work" >"$work/out.log" 2>"$work/err.log" &
 emu_pid=$!
 find_window "$emu_pid" "$work/err.log"
-sleep 0.5
+wait_lcd "$work/main.png" "the main page"
 
-xdotool key --delay 100 shift+r
-sleep 0.3
+# Nothing on the screen shows the trim step; a model without a file is saved at power-off even
+# when the firmware sees the power key first.
+xdotool key shift+r
 xdotool key backslash
 
 # The message window: a second visible window of the process, titled "Save failed".
 box=
-for _ in $(seq 400); do
-  box=$(xdotool search --onlyvisible --name '^Save failed$' 2>/dev/null | head -n 1)
-  [ -n "$box" ] && break
-  kill -0 "$emu_pid" 2>/dev/null || break
-  sleep 0.025
-done
+poll eval 'box=$(named_window "Save failed"); [ -n "$box" ] || ended "$emu_pid"'
 [ -n "$box" ] || fail "no message window after the failed save; stderr: $(cat "$work/err.log")"
 xdotool search --onlyvisible --pid "$emu_pid" | grep -qx "$box" || fail "the message window is not the emulator's"
 sleep 0.3
 kill -0 "$emu_pid" 2>/dev/null || fail "the process ended while the message was shown"
 
-# Return dismisses it (and any further one, e.g. for a second file); then the process ends.
+# Return dismisses it (and any further one, e.g. for a second file); then the process ends. A
+# Return goes out only while a message shows, and again if it still shows after 2 s.
 for _ in $(seq 10); do
-  box=$(xdotool search --onlyvisible --name '^Save failed$' 2>/dev/null | head -n 1)
+  box=$(named_window "Save failed")
   [ -z "$box" ] && break
-  xdotool windowfocus --sync "$box" 2>/dev/null
-  xdotool key Return
-  sleep 0.3
+  xdotool windowfocus --sync "$box" 2>/dev/null && xdotool key Return
+  WAIT_S=2 poll eval 'window_gone "Save failed" || ended "$emu_pid"'
 done
-for _ in $(seq 200); do kill -0 "$emu_pid" 2>/dev/null || break; sleep 0.025; done
-kill -0 "$emu_pid" 2>/dev/null && fail "the process did not end after the message was dismissed"
+poll ended "$emu_pid" || fail "the process did not end after the message was dismissed"
 wait "$emu_pid"
 status=$?
 emu_pid=

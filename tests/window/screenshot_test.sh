@@ -16,40 +16,29 @@ touch "$work/screenshot-2.png" # taken: the second press goes on to 3
 "$emu" --root "$work" --trace "$work/window.csv" >"$work/emu.log" 2>&1 &
 emu_pid=$!
 find_window "$emu_pid" "$work/emu.log"
-sleep 1
 
-# within COUNT 25 ms steps, until the command succeeds
-poll() {
-  local n=$1
-  shift
-  for _ in $(seq "$n"); do
-    "$@" && return 0
-    sleep 0.025
-  done
-  return 1
-}
 titled() { [ "$(xdotool getwindowname "$win")" = "$1" ]; }
 
 headless "$work/headless.png" ""
-poll 200 eval 'lcd_shot "$work/lcd.png"; same "$work/lcd.png" "$work/headless.png"' || fail "the main page did not show"
+poll eval 'lcd_shot "$work/lcd.png"; same "$work/lcd.png" "$work/headless.png"' || fail "the main page did not show"
 xdotool key F12
-poll 200 test -f "$work/screenshot-1.png" || fail "F12 wrote no screenshot-1.png: $(ls "$work"; cat "$work/emu.log")"
-poll 200 titled "Screenshot saved: screenshot-1.png" || fail "title bar: '$(xdotool getwindowname "$win")'"
+poll test -f "$work/screenshot-1.png" || fail "F12 wrote no screenshot-1.png: $(ls "$work"; cat "$work/emu.log")"
+poll titled "Screenshot saved: screenshot-1.png" || fail "title bar: '$(xdotool getwindowname "$win")'"
 same "$work/screenshot-1.png" "$work/headless.png" || fail "screenshot-1.png differs from the headless png"
 [ "$(identify -format %wx%h "$work/screenshot-1.png")" = 256x128 ] || fail "screenshot size"
 
 # A screen of its own: the main menu.
 headless "$work/menu.png" "key Return"
 xdotool key Return
-poll 200 eval 'lcd_shot "$work/lcd.png"; same "$work/lcd.png" "$work/menu.png"' || fail "the menu did not show"
+poll eval 'lcd_shot "$work/lcd.png"; same "$work/lcd.png" "$work/menu.png"' || fail "the menu did not show"
 xdotool key F12
-poll 200 test -f "$work/screenshot-3.png" || fail "the second F12 wrote no screenshot-3.png: $(ls "$work")"
+poll test -f "$work/screenshot-3.png" || fail "the second F12 wrote no screenshot-3.png: $(ls "$work")"
 same "$work/screenshot-3.png" "$work/menu.png" || fail "screenshot-3.png differs from the headless png of the menu"
 same "$work/screenshot-3.png" "$work/screenshot-1.png" && fail "both screenshots show the same screen"
 [ -s "$work/screenshot-2.png" ] && fail "screenshot-2.png was overwritten"
 
-poll 200 titled "Screenshot saved: screenshot-3.png" || fail "title bar: '$(xdotool getwindowname "$win")'"
-poll 200 eval '! titled "Screenshot saved: screenshot-3.png"' || fail "the title still names the screenshot"
+poll titled "Screenshot saved: screenshot-3.png" || fail "title bar: '$(xdotool getwindowname "$win")'"
+poll eval '! titled "Screenshot saved: screenshot-3.png"' || fail "the title still names the screenshot"
 kill -0 "$emu_pid" 2>/dev/null || fail "the emulator ended"
 
 # The trace: the header, then a row per mixer pass on the real-time clock (passes every 5 ms; a

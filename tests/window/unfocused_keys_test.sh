@@ -17,25 +17,18 @@ cp -r "$repo/filesystem" "$work/filesystem"
 sed -i 's/^splash_delay=.*/splash_delay=0/' "$work/filesystem/voza7d-256/tx.ini"
 export ASAN_OPTIONS=detect_leaks=0
 
-keys() {
-  for k in "$@"; do
-    xdotool key "$k"
-    sleep 0.4
-  done
-  sleep 0.3
-}
 start_emu() {
   "$emu" --root "$work" >"$work/emu.log" 2>&1 &
   emu_pid=$!
   wait_window "$emu_pid" "$work/emu.log"
   xdotool mousemove --window "$win" 300 60 # keys go to the window under the pointer
-  sleep 0.5
+  keys_script=
 }
 
 # No focus at all: Enter, Enter, Down, Down, Escape, Enter from the main page.
 start_emu
 [ "$(xdotool getwindowfocus 2>/dev/null)" = "$win" ] && fail "the window has the focus; this test needs it unfocused"
-keys Return Return Down Down Escape Return
+keys_seen Return Return Down Down Escape Return
 lcd_shot "$work/walk.png"
 headless "$work/walk_headless.png" \
   'key Return\nwait 400\nkey Return\nwait 400\nkey Down\nwait 400\nkey Down\nwait 400\nkey Escape\nwait 400\nkey Return'
@@ -51,28 +44,24 @@ start_emu
 xlogo -geometry 100x100+800+600 >/dev/null 2>&1 &
 other_pid=$!
 other=
-for _ in $(seq 400); do
-  other=$(xdotool search --onlyvisible --class xlogo 2>/dev/null | head -n 1)
-  [ -n "$other" ] && break
-  sleep 0.025
-done
-[ -n "$other" ] || fail "the other window did not appear"
+poll eval 'other=$(xdotool search --onlyvisible --class xlogo 2>/dev/null | head -n 1); [ -n "$other" ]' ||
+  fail "the other window did not appear"
 xdotool windowfocus --sync "$win" || fail "cannot focus the window"
 xdotool keydown Down
-sleep 0.3
+sleep 0.3 # held for a while
 xdotool windowfocus --sync "$other" || fail "cannot focus the other window"
-sleep 0.2
 xdotool keyup Down
-sleep 0.2
 # Back to no focus: keys go to the window under the pointer again.
-xdotool windowfocus "$(xwininfo -root | awk '/Window id/ {print $4}')" || fail "cannot focus the root window"
+root=$(xwininfo -root | awk '/Window id/ {print $4}')
+xdotool windowfocus --sync "$root" || fail "cannot focus the root window"
 xdotool mousemove --window "$win" 300 60
-sleep 0.2
-keys Return
-lcd_shot "$work/menu.png"
 headless "$work/menu_headless.png" 'key Return'
+xdotool key Return
+wait_lcd "$work/menu_headless.png" "the main menu, opened by Enter after the lost key-up"
+lcd_shot "$work/menu.png"
 same "$work/menu.png" "$work/menu_headless.png" || fail "Enter after the lost key-up did not open the main menu"
-keys Escape
+xdotool key Escape
+wait_lcd "$work/main.png" "the main page, back by Escape after the lost key-up"
 lcd_shot "$work/back.png"
 same "$work/back.png" "$work/main.png" || fail "Escape after the lost key-up did not close the main menu"
 kill -0 "$emu_pid" 2>/dev/null || fail "the window closed: $(cat "$work/emu.log")"

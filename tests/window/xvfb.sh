@@ -7,30 +7,28 @@ start_xvfb() {
   : >"$dir/xvfb.display"
   Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$dir/xvfb.display" >"$dir/xvfb.log" 2>&1 &
   xvfb_pid=$!
-  for _ in $(seq 400); do
-    [ -s "$dir/xvfb.display" ] && break
+  local deadline=$((SECONDS + 30)) # a loaded machine may take its time
+  until [ -s "$dir/xvfb.display" ]; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
     sleep 0.025
   done
-  [ -s "$dir/xvfb.display" ] || return 1
   export DISPLAY=":$(head -n 1 "$dir/xvfb.display" | tr -d '[:space:]')"
-  for _ in $(seq 200); do
-    xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
+  until xdotool getdisplaygeometry >/dev/null 2>&1; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
     sleep 0.025
   done
-  return 1
 }
 
 # wait_window PID LOG: waits for the window of process PID (into $win), leaving the keyboard focus
 # where it is (nowhere: keys go to the window under the pointer); on failure calls fail with the
 # process's LOG.
 wait_window() {
+  local deadline=$((SECONDS + 30)) # a loaded machine may take its time
   win=
-  for _ in $(seq 400); do
-    win=$(xdotool search --onlyvisible --pid "$1" 2>/dev/null | head -n 1)
-    [ -n "$win" ] && break
+  until win=$(xdotool search --onlyvisible --pid "$1" 2>/dev/null | head -n 1) && [ -n "$win" ]; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "no window appeared: $(cat "$2")"
     sleep 0.025
   done
-  [ -n "$win" ] || fail "no window appeared: $(cat "$2")"
 }
 
 # find_window PID LOG: wait_window, then gives the window the keyboard focus.
