@@ -102,12 +102,15 @@ class Gimbal : public Fl_Box {
             redraw();
             return 1;
         case FL_RELEASE:
+            // The toolkit may fold the last motion into the release: the release's point counts.
+            move(h_, from_pixel(Fl::event_x() - x()));
+            move(v_, from_pixel(G - 1 - (Fl::event_y() - y())));
             if (spring && spring->value()) {
                 const bool throttle_v = is_throttle(v_);
                 if (!is_throttle(h_)) move(h_, 0);
                 if (!throttle_v) move(v_, 0);
-                redraw();
             }
+            redraw();
             return 1;
         default:
             return Fl_Box::handle(event);
@@ -137,12 +140,12 @@ class Slider : public Fl_Box {
         draw_label();
     }
     int handle(int event) override {
-        if (event == FL_PUSH || event == FL_DRAG) {
+        if (event == FL_PUSH || event == FL_DRAG ||
+            event == FL_RELEASE) { // a release may carry the last motion
             move(slot_, from_pixel(Fl::event_x() - x()));
             redraw();
             return 1;
         }
-        if (event == FL_RELEASE) return 1;
         return Fl_Box::handle(event);
     }
     bool changed() const { return to_pixel(CHAN_AnalogValue(slot_)) != shown; }
