@@ -1146,15 +1146,18 @@ int layout_entry(const char *section, const char *name, const char *value) {
         break;
     }
     case ELEM_BAR: {
+        // A channel, or "None" for a bar that shows nothing yet.
         uint8_t src = 0;
-        if (count != 2 || !find_source(arg, &src) || MIXER_SRC_IS_INV(src) || src < SOURCE_FIRST_CHANNEL)
+        if (count != 2 || !find_source(arg, &src) || MIXER_SRC_IS_INV(src) ||
+            (src != 0 && src < SOURCE_FIRST_CHANNEL))
             return 1;
-        store_element(ELEM_BAR, x, y, src - 30u, no_extra);
+        store_element(ELEM_BAR, x, y, src ? src - 30u : 0, no_extra);
         break;
     }
     case ELEM_VTRIM:
     case ELEM_HTRIM:
-        if (count < 3 || nums[2] < 1 || nums[2] > NUM_TRIMS) return 1;
+        // Trim 0 is a trim bar that shows nothing yet.
+        if (count < 3 || nums[2] < 0 || nums[2] > NUM_TRIMS) return 1;
         store_element(static_cast<unsigned>(type), x, y, static_cast<unsigned>(nums[2]), no_extra);
         break;
     default:
@@ -1243,6 +1246,30 @@ void write_datalog_safety(Writer &w) {
             w.text(i == 0 ? "Auto" : w.source(i), SAFETY_WORDS[Model.safety[i]]);
 }
 
+// The element's source as its line can hold it. Any other value (the layout editor's delete marker
+// among them) is written as no source, so the element itself is kept.
+unsigned layout_source(unsigned type, unsigned src) {
+    unsigned last = 0;
+    switch (type) {
+    case ELEM_SMALLBOX:
+    case ELEM_BIGBOX:
+        return src; // the box's name says "None" for what it cannot name
+    case ELEM_TOGGLE:
+        last = NUM_SOURCES;
+        break;
+    case ELEM_BAR:
+        last = NUM_SOURCES - 30u; // channel sources 31 and up moved by 30
+        break;
+    case ELEM_VTRIM:
+    case ELEM_HTRIM:
+        last = NUM_TRIMS;
+        break;
+    default:
+        break;
+    }
+    return src <= last ? src : 0;
+}
+
 void write_layout(Writer &w) {
     w.header(SECTION_GUI);
     for (const LayoutElement &e : Model.layout.elements) {
@@ -1251,18 +1278,21 @@ void write_layout(Writer &w) {
         if (type > ELEM_LAST) continue;
         const char *name = ELEMENT_NAMES[type];
         const int x = static_cast<int>(ELEM_X(e)), y = static_cast<int>(ELEM_Y(e));
-        const unsigned src = ELEM_SRC(e);
+        const unsigned src = layout_source(type, ELEM_SRC(e));
         switch (type) {
         case ELEM_SMALLBOX:
-        case ELEM_BIGBOX:
-            tfp_fprintf(w.f, "%s=%d,%d,%s\n", name, x, y, GetBoxSourceReal(w.buf2, src));
+        case ELEM_BIGBOX: {
+            // A telemetry value the protocol's family has no name for reads back as none.
+            const char *box = GetBoxSourceReal(w.buf2, src);
+            tfp_fprintf(w.f, "%s=%d,%d,%s\n", name, x, y, *box ? box : "None");
             break;
+        }
         case ELEM_TOGGLE:
             tfp_fprintf(w.f, "%s=%d,%d,%d,%d,%d,%s\n", name, x, y, e.extra[0], e.extra[1],
                         INPUT_NumSwitchPos(src) == 2 ? 0 : e.extra[2], w.abbrev(src));
             break;
         case ELEM_BAR:
-            tfp_fprintf(w.f, "%s=%d,%d,%s\n", name, x, y, w.source(src + 30));
+            tfp_fprintf(w.f, "%s=%d,%d,%s\n", name, x, y, w.source(src ? src + 30 : 0));
             break;
         case ELEM_VTRIM:
         case ELEM_HTRIM:

@@ -115,6 +115,38 @@ void delete_cb(guiObject *, void *data) {
     if (ELEM_SRC(element(i)) & 0x80) delete_element(i);
 }
 
+const char *source_cb(guiObject *obj, int dir, void *data);
+
+// The element whose source selector `obj` is, -1 for any other object.
+int selector_element(const guiObject *obj) {
+    if (shown != SCREEN_LIST || !obj) return -1;
+    for (LayoutRowObjs &row : lobj.row)
+        if (obj == &row.value.header && (obj->flags & OBJ_USED) && row.value.ValueCB == source_cb)
+            return static_cast<int>(data_int(row.value.cb_data));
+    return -1;
+}
+
+// "Delete" lasts only while its selector is selected: every other element that shows it gets back
+// the source it had before, which is none (the marker is reached only by stepping down from none).
+// So the marker never outlives its row, and the model never keeps a source its file cannot hold.
+void drop_delete_marks(int keep) {
+    for (unsigned i = 0; i < NUM_ELEMS && ELEM_USED(element(i)); i++)
+        if ((ELEM_SRC(element(i)) & 0x80) && static_cast<int>(i) != keep) ELEM_SET_SRC(element(i), 0);
+}
+
+// The list's selection moved: a "Delete" left behind is dropped, and its selector on screen shows
+// the source again and can no longer be pressed.
+void list_select_cb(guiObject *obj) {
+    if (shown != SCREEN_LIST) return; // the icon chooser or the layout chooser is on screen
+    drop_delete_marks(selector_element(obj));
+    for (LayoutRowObjs &row : lobj.row)
+        if ((row.value.header.flags & OBJ_USED) && row.value.ValueCB == source_cb && (row.value.enable & 2) &&
+            !(ELEM_SRC(element(data_int(row.value.cb_data))) & 0x80)) {
+            GUI_TextSelectEnablePress(&row.value, false);
+            _GUI_Redraw(&row.value.header);
+        }
+}
+
 // Steps a box source, stepping over the telemetry values the protocol cannot deliver.
 unsigned step_box_source(unsigned src, int dir) {
     src = static_cast<unsigned>(
@@ -316,6 +348,7 @@ unsigned list_action_cb(uint32_t buttons, uint8_t flags, void *) {
 // Rows: the elements grouped by kind, the four quick pages, the new element's kind with "Add",
 // and "Load".
 void build_list() {
+    drop_delete_marks(-1);
     PAGE_RemoveAllObjects();
     GUI_SelectionNotify(nullptr);
     PAGE_ShowHeader(_tr("Layout: Long-Press ENT"));
@@ -340,6 +373,7 @@ void build_list() {
                          Display.metrics.line_space, static_cast<uint8_t>(n + QUICK_ROWS + 2), row_cb,
                          getobj_cb, row_size_cb, nullptr);
     GUI_SetSelected(GUI_ShowScrollableRowOffset(&lobj.scrollable, current_selected));
+    GUI_SelectionNotify(list_select_cb);
 }
 
 // ---- graphical view ----------------------------------------------------------------------------
@@ -486,6 +520,7 @@ unsigned view_action_cb(uint32_t buttons, uint8_t flags, void *) {
 }
 
 void show_layout() {
+    drop_delete_marks(-1);
     PAGE_RemoveAllObjects();
     PAGE_SetActionCB(view_action_cb);
     memset(&vobj, 0, sizeof vobj);
@@ -526,6 +561,7 @@ void PAGE_MainLayoutEvent() {}
 void PAGE_MainLayoutExit() {
     count_at_load = -1;
     store_selected_row();
+    drop_delete_marks(-1);
     GUI_SelectionNotify(nullptr);
     shown = SCREEN_OTHER;
 }

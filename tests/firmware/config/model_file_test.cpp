@@ -13,6 +13,7 @@
 #include "firmware/mixer.h"
 #include "firmware/pages/pages.h"
 #include "firmware/protocol/protocol.h"
+#include "firmware/telemetry.h"
 #include "model_stand_ins.h"
 
 namespace {
@@ -323,6 +324,30 @@ TEST_F(ModelFile, WrittenModelReadsBackToTheSameText) {
          [](ModelRecord &m) {
              m.limits[2].safetysw = m.datalog.enable = m.timers[0].src = m.timers[1].resetsrc = 0;
          }},
+        {"layout elements that show nothing yet",
+         {},
+         [] {
+             put_element(0, ELEM_VTRIM, 1, 10, 0);
+             put_element(1, ELEM_HTRIM, 10, 60, 0);
+             put_element(2, ELEM_BAR, 120, 10, 0);
+             put_element(3, ELEM_TOGGLE, 100, 20, 0, 1, 2, 3);
+             put_element(4, ELEM_SMALLBOX, 60, 20, 0);
+         },
+         "SW H1",
+         nullptr},
+        {"sources a layout element cannot have, the editor's delete marker among them",
+         {},
+         [] {
+             for (unsigned kind = 0; kind <= ELEM_LAST; kind++)
+                 put_element(static_cast<int>(kind), kind, 10, 1 + kind, 255);
+             put_element(ELEM_LAST + 1, ELEM_VTRIM, 20, 1, NUM_TRIMS + 1);
+             put_element(ELEM_LAST + 2, ELEM_BAR, 20, 2, NUM_SOURCES - 29);
+         },
+         ",255",
+         [](ModelRecord &m) {
+             for (unsigned i = 0; i <= ELEM_LAST + 2; i++)
+                 ELEM_SET_SRC(m.layout.elements[i], 0);
+         }},
         {"hold on the fly-mode switch", {0, HOLD1, HOLD0 | INV}, nullptr, nullptr, nullptr},
         {"hold on another switch", {0, FMODE1, FMODE0 | INV}, nullptr, nullptr, nullptr},
         {"three positions without hold", {0, SWA1, SWA2}, nullptr, nullptr, nullptr},
@@ -481,6 +506,50 @@ TEST_F(ModelFile, IconIsAPlainFileNameOnly) {
     }
 }
 
+// Every source the layout editor offers each element kind comes back from the file as it was
+// written, the element with it; a telemetry value that the protocol's family cannot name comes back
+// as none, and the box stays.
+TEST_F(ModelFile, EveryLayoutSourceReadsBack) {
+    constexpr unsigned LAST_BOX = 88;                 // Virt10
+    std::vector<std::pair<unsigned, unsigned>> elems; // kind, source
+    for (unsigned src = 0; src <= LAST_BOX; src++)
+        elems.push_back({ELEM_BIGBOX, src});
+    unsigned sw = 0;
+    do {
+        elems.push_back({ELEM_TOGGLE, sw});
+        sw = INPUT_SelectAbbrevSource(sw, 1);
+    } while (sw != elems.back().second);
+    for (unsigned src = 0; src <= NUM_SOURCES - 30u; src++) // Ch1 .. PPM8
+        elems.push_back({ELEM_BAR, src});
+    for (unsigned src = 0; src <= NUM_TRIMS; src++)
+        elems.push_back({ELEM_HTRIM, src});
+    for (unsigned protocol : {0u, 6u /* DSMX */, 14u /* Frsky */}) {
+        clear_model(1);
+        strcpy(Model.name, "Layout");
+        Model.protocol = static_cast<uint8_t>(protocol);
+        Model.tx_power = TXPOWER_150mW;
+        PROTOCOL_Load(1);
+        for (const auto &[kind, src] : elems) {
+            SCOPED_TRACE(testing::Message()
+                         << "protocol " << protocol << ", kind " << kind << ", source " << src);
+            memset(&Model.layout, 0, sizeof Model.layout);
+            put_element(0, kind, 30, 20, src, 1, 2);
+            ASSERT_EQ(CONFIG_WriteModel(1), 1);
+            const std::string text = FileTree::read("models/model1.ini");
+            CONFIG_ReadModel(1);
+            const LayoutElement &e = Model.layout.elements[0];
+            ASSERT_TRUE(ELEM_USED(e)) << text;
+            EXPECT_EQ(ELEM_TYPE(e), kind);
+            char name[TELEM_NAME_LEN];
+            const bool unnamed =
+                kind == ELEM_BIGBOX && src > 4 && src < 63 && !*TELEMETRY_Name(name, src - 4);
+            EXPECT_EQ(ELEM_SRC(e), unnamed ? 0 : src) << text;
+            ASSERT_EQ(CONFIG_WriteModel(1), 1);
+            EXPECT_EQ(FileTree::read("models/model1.ini"), text);
+        }
+    }
+}
+
 TEST_F(ModelFile, IntegerListsAndLayoutLines) {
     parse("[mixer]\nsrc=AIL\ncurvetype=7point\npoints=1,-2,3-,200,-300,x,7\n"
           "src=ELE\npoints=\n"
@@ -497,6 +566,7 @@ TEST_F(ModelFile, IntegerListsAndLayoutLines) {
                                     "Toggle=1,2,3,4,5\n"     // no switch name: ignored
                                     "Bargraph=3,4,AIL\n"     // not a channel: ignored
                                     "V-trim=5,6,9\n"         // no such trim: ignored
+                                    "H-trim=5,6,-1\n"        // no such trim: ignored
                                     "Model=600,1\n"          // beyond the 9-bit coordinates
                                     "Small-box=0,0,Timer1\n" // would read as a free slot
                                     "Wheel=1,1\n"            // no such element

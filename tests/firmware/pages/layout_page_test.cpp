@@ -125,7 +125,6 @@ TEST_F(LayoutEditor, SourceSelectorOfEachKind) {
         {"model icon", make(ELEM_MODELICO, 1, 1), BUT_RIGHT, 1, 0, "None"},
         {"battery", make(ELEM_BATTERY, 1, 1), BUT_RIGHT, 1, 0, "None"},
         {"below none: delete", make(ELEM_TXPOWER, 1, 1), BUT_LEFT, 2, 255, "Delete"},
-        {"up from delete", make(ELEM_BAR, 1, 1, 255), BUT_RIGHT, 1, 0, "None"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -135,6 +134,13 @@ TEST_F(LayoutEditor, SourceSelectorOfEachKind) {
         EXPECT_EQ(ELEM_SRC(Model.layout.elements[0]), c.src);
         EXPECT_EQ(text(selector(0)), c.shown);
     }
+    // Up from Delete comes back to none.
+    Model.layout.elements[0] = make(ELEM_BAR, 1, 1, 0);
+    open();
+    step(0, BUT_LEFT);
+    step(0, BUT_RIGHT);
+    EXPECT_EQ(ELEM_SRC(Model.layout.elements[0]), 0u);
+    EXPECT_EQ(text(selector(0)), "None");
 }
 
 TEST_F(LayoutEditor, TelemetrySourcesFollowTheProtocolsValues) {
@@ -184,6 +190,49 @@ TEST_F(LayoutEditor, DeletingMovesTheLaterElementsDownAndRenumbers) {
     }
     EXPECT_EQ(count(), 0u);
     EXPECT_EQ(l.scrollable.item_count, 6);
+}
+
+// "Delete" is a state of the selected row only: however the row is left, the element keeps the
+// source it had (none), so the model never holds the marker the model file cannot write.
+TEST_F(LayoutEditor, LeavingADeleteRowKeepsTheElement) {
+    struct Case {
+        const char *what;
+        void (*leave)(LayoutEditor &);
+    } cases[] = {
+        {"Down to the next row", [](LayoutEditor &) { press(BUT_DOWN); }},
+        {"Up to the row before", [](LayoutEditor &) { press(BUT_UP); }},
+        {"Exit to the menu", [](LayoutEditor &) { press(BUT_EXIT); }},
+        {"long Enter to the graphical view", [](LayoutEditor &) { press(BUT_ENTER, 700); }},
+        {"a page change", [](LayoutEditor &) { PAGE_ChangeByID(PAGEID_MAIN, 0); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const LayoutElement elems[] = {make(ELEM_SMALLBOX, 1, 1, 1), make(ELEM_TOGGLE, 2, 2, 0),
+                                       make(ELEM_BAR, 3, 3, 0), make(ELEM_VTRIM, 4, 4, 0)};
+        memset(&Model.layout, 0, sizeof Model.layout);
+        memcpy(Model.layout.elements, elems, sizeof elems);
+        open();
+        step(2, BUT_LEFT); // the bar: none -> Delete
+        ASSERT_EQ(ELEM_SRC(Model.layout.elements[2]), 255u);
+        c.leave(*this);
+        EXPECT_EQ(count(), 4u);
+        for (unsigned i = 0; i < 4; i++)
+            EXPECT_EQ(ELEM_SRC(Model.layout.elements[i]), ELEM_SRC(elems[i])) << i;
+    }
+    // On the list, the row left behind shows its source again and no longer deletes when pressed.
+    open();
+    step(3, BUT_LEFT);
+    EXPECT_EQ(text(selector(3)), "Delete");
+    step(0, BUT_RIGHT); // another element's selector
+    EXPECT_EQ(ELEM_SRC(Model.layout.elements[3]), 0u);
+    EXPECT_EQ(text(selector(3)), "None");
+    EXPECT_FALSE(selector(3).enable & 2);
+    // Add, with Delete shown on an element: the new element comes, the old one stays.
+    step(3, BUT_LEFT);
+    GUI_SetSelected(GUI_ShowScrollableRowCol(&l.scrollable, 4 + NUM_QUICKPAGES, 1));
+    press(BUT_ENTER);
+    EXPECT_EQ(count(), 5u);
+    EXPECT_EQ(ELEM_SRC(Model.layout.elements[3]), 0u);
 }
 
 TEST_F(LayoutEditor, AddCentresANewElementOfTheChosenKind) {
