@@ -129,7 +129,10 @@ drag() { # drag BOX X0 Y0 X Y...: press at the first point, move through the oth
 # A key pressed again after its release, before the firmware has scanned the buttons once
 # between, merges with the press before (the scan sees it held throughout): nothing on the screen
 # tells when that scan was, so the same key twice in a row waits a little after its effect.
-repeat_gap() { [ "$1" = "${last_key:-}" ] && sleep 0.3; last_key=$1; }
+# The LCD shows a key's effect at its press; its release reaches the firmware at a later button
+# scan, which nothing on screen shows. A key sent before that scan would be seen together with the
+# last one (or, for the same key, as one long press): leave the firmware time for the scan.
+repeat_gap() { [ -n "${last_key:-}" ] && sleep 0.3; last_key=$1; }
 keys_script=
 keys_seen() {
   local k x h
