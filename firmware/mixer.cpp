@@ -3,6 +3,7 @@
 // divisions truncate toward zero.
 #include "mixer.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "buttons.h"
@@ -202,16 +203,54 @@ void MIXER_UpdateRawInputs() {
     }
 }
 
-// The body of MIXER_ApplyMixer, inlined into the pass.
+namespace {
+
+// The last scaled curve result of each rule slot of the pass, with the input and the rule bytes it
+// came from: while the sticks stand still most rules see the same input pass after pass, and the
+// curve, gain and offset are a pure function of the input and those bytes, so a match gives the
+// same value without evaluating. The key is every stored byte of the rule (the run-time beep latch
+// is left out).
+constexpr size_t RULE_KEY = offsetof(Mixer, beep_latch);
+static_assert(RULE_KEY + 1 == sizeof(Mixer) && RULE_KEY > offsetof(Mixer, offset));
+struct RuleMemo {
+    int64_t value = 0;
+    int32_t x = 0;
+    bool valid = false;
+    uint8_t key[RULE_KEY] = {};
+};
+RuleMemo rule_memo[NUM_MIXERS];
+
+// The rule's curve output for input x times its gain, plus its offset.
+[[gnu::always_inline]] inline int64_t scaled_curve(int32_t x, const Mixer &mixer) {
+    const int64_t value = CURVE_Evaluate(x, mixer.curve);
+    return value * mixer.scalar / 100 + mixer.offset * 100;
+}
+
+} // namespace
+
+// The body of MIXER_ApplyMixer, inlined into the pass; `memo` is the rule slot's memo, or null
+// outside the pass.
 [[gnu::always_inline]] static inline void apply_mixer(Mixer *mixer, int32_t *values,
-                                                      const int32_t *orig_value, const TrimIndex &trims) {
+                                                      const int32_t *orig_value, const TrimIndex &trims,
+                                                      RuleMemo *memo) {
     // A destination beyond the virtual channels (only a damaged file makes one) is not written.
     if (!mixer->src || mixer->dest >= NUM_CHANNELS || !switch_is_on(mixer->sw, values)) return;
     int32_t &dest = values[SOURCE_FIRST_CHANNEL + mixer->dest];
     const int64_t cur = dest;
 
-    int64_t value = CURVE_Evaluate(source_value(mixer->src, values), mixer->curve);
-    value = value * mixer->scalar / 100 + mixer->offset * 100;
+    const int32_t x = source_value(mixer->src, values);
+    int64_t value;
+    if (!memo) {
+        value = scaled_curve(x, *mixer);
+    } else if (memo->valid && memo->x == x && memcmp(memo->key, mixer, RULE_KEY) == 0) {
+        value = memo->value;
+    } else {
+        value = scaled_curve(x, *mixer);
+        memo->value = value;
+        memo->x = x;
+        memcpy(memo->key, mixer, RULE_KEY);
+        memo->valid = true;
+    }
 
     switch (MIXER_MUX(*mixer)) {
     case MUX_MULTIPLY:
@@ -271,15 +310,17 @@ void MIXER_UpdateRawInputs() {
 void MIXER_ApplyMixer(Mixer *mixer, int32_t *values, const int32_t *orig_value) {
     TrimIndex trims;
     index_trims(trims);
-    apply_mixer(mixer, values, orig_value, trims);
+    apply_mixer(mixer, values, orig_value, trims, nullptr);
 }
 
 static void eval_mixers(int32_t *values, const TrimIndex &trims) {
     int32_t orig[NUM_CHANNELS];
     memcpy(orig, values + SOURCE_FIRST_CHANNEL, sizeof(orig));
-    for (Mixer &mixer : Model.mixers) {
+    for (unsigned i = 0; i < NUM_MIXERS; i++) {
+        Mixer &mixer = Model.mixers[i];
         if (!mixer.src) break;
-        apply_mixer(&mixer, values, mixer.dest < NUM_CHANNELS ? &orig[mixer.dest] : nullptr, trims);
+        apply_mixer(&mixer, values, mixer.dest < NUM_CHANNELS ? &orig[mixer.dest] : nullptr, trims,
+                    &rule_memo[i]);
     }
 }
 

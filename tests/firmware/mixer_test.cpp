@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -176,6 +177,39 @@ TEST_F(MixerTest, RuleReadingALaterChannelSeesLastPassValue) {
     EXPECT_EQ(dest(0), 0);
     MIXER_CalcChannels();
     EXPECT_EQ(dest(0), 2500);
+}
+
+TEST_F(MixerTest, RepeatedPassesFollowEveryChangeOfTheRuleOrItsInput) {
+    // A pass with the same input reuses the rule's last result; any changed byte of the rule, or a
+    // moved input, must give the freshly computed value.
+    Mixer m = rule(1, 0, CURVE_5POINT, 80, MUX_REPLACE, 0, 3);
+    const int8_t points[] = {-100, -40, 10, 60, 100};
+    memcpy(m.curve.points, points, sizeof points);
+    using Edit = void (*)(Mixer &, int32_t &);
+    const Edit edits[] = {
+        [](Mixer &, int32_t &) {},
+        [](Mixer &r, int32_t &) { r.curve.points[2] = 30; },
+        [](Mixer &r, int32_t &) { r.curve.smooth = 1; },
+        [](Mixer &r, int32_t &) { r.curve.points[4] = 50; },
+        [](Mixer &r, int32_t &) { r.curve.type = CURVE_EXPO; },
+        [](Mixer &r, int32_t &) { r.scalar = -60; },
+        [](Mixer &r, int32_t &) { r.offset = -7; },
+        [](Mixer &r, int32_t &) { r.src = MIXER_SET_SRC_INV(1, true); },
+        [](Mixer &, int32_t &x) { x = -2500; },
+        [](Mixer &r, int32_t &) { r.curve.type = CURVE_9POINT; },
+    };
+    int32_t x = 4300;
+    for (size_t i = 0; i < std::size(edits); i++) {
+        edits[i](m, x);
+        set_rules({m});
+        raw()[1] = x;
+        const int32_t input = MIXER_SRC_IS_INV(m.src) ? -x : x;
+        const int64_t want = int64_t{CURVE_Evaluate(input, m.curve)} * m.scalar / 100 + m.offset * 100;
+        for (int pass = 0; pass < 2; pass++) {
+            MIXER_EvalMixers(raw());
+            EXPECT_EQ(dest(0), want) << "edit " << i << ", pass " << pass;
+        }
+    }
 }
 
 TEST_F(MixerTest, DestinationBeyondTheVirtualChannelsIsIgnored) {
