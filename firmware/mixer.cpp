@@ -3,6 +3,7 @@
 // divisions truncate toward zero.
 #include "mixer.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstring>
 
@@ -219,6 +220,10 @@ struct RuleMemo {
     uint8_t key[RULE_KEY] = {};
 };
 RuleMemo rule_memo[NUM_MIXERS];
+// Set while a pass uses the memos. A pass that the 5 ms interrupt starts while the main loop is
+// inside one (a page computing the channels) goes without them, so that neither meets an entry
+// the other has half written.
+volatile bool memos_in_use;
 
 // The rule's curve output for input x times its gain, plus its offset.
 [[gnu::always_inline]] inline int64_t scaled_curve(int32_t x, const Mixer &mixer) {
@@ -313,15 +318,28 @@ void MIXER_ApplyMixer(Mixer *mixer, int32_t *values, const int32_t *orig_value) 
     apply_mixer(mixer, values, orig_value, trims, nullptr);
 }
 
-static void eval_mixers(int32_t *values, const TrimIndex &trims) {
-    int32_t orig[NUM_CHANNELS];
-    memcpy(orig, values + SOURCE_FIRST_CHANNEL, sizeof(orig));
+// The rules in order, each with its slot's memo when `memos`.
+template <bool memos> static void run_rules(int32_t *values, const int32_t *orig, const TrimIndex &trims) {
     for (unsigned i = 0; i < NUM_MIXERS; i++) {
         Mixer &mixer = Model.mixers[i];
         if (!mixer.src) break;
         apply_mixer(&mixer, values, mixer.dest < NUM_CHANNELS ? &orig[mixer.dest] : nullptr, trims,
-                    &rule_memo[i]);
+                    memos ? &rule_memo[i] : nullptr);
     }
+}
+
+static void eval_mixers(int32_t *values, const TrimIndex &trims) {
+    int32_t orig[NUM_CHANNELS];
+    memcpy(orig, values + SOURCE_FIRST_CHANNEL, sizeof(orig));
+    if (memos_in_use) {
+        run_rules<false>(values, orig, trims);
+        return;
+    }
+    memos_in_use = true;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    run_rules<true>(values, orig, trims);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    memos_in_use = false;
 }
 
 void MIXER_EvalMixers(int32_t *values) {
