@@ -212,6 +212,39 @@ TEST_F(MixerTest, RepeatedPassesFollowEveryChangeOfTheRuleOrItsInput) {
     }
 }
 
+TEST_F(MixerTest, FullPassesFromTheSameStateRepeatAndFollowEveryChange) {
+    // Each step changes one thing a pass depends on, then runs passes until the output is steady:
+    // a pass repeated from an unchanged state may reuse the last result, never a stale one.
+    set_rules({rule(1, 0, CURVE_NONE, 100)});
+    set_slot(SLOT_RIGHT_H, 6000); // input 1
+    struct Step {
+        void (*change)();
+        std::vector<int32_t> outputs; // Channels[0] after each pass
+    };
+    const Step steps[] = {
+        {[] {}, {6000, 6000}},
+        {[] { Model.limits[0].scalar = 50; }, {3000, 3000}},
+        {[] { Model.limits[0].subtrim = 20; }, {3200, 3200}},
+        {[] { Model.mixers[0].scalar = 50; }, {1700, 1700}},
+        {[] { Transmitter.mode = MODE_3; }, {200, 200}}, // input 1 now reads the centred stick
+        {[] { Transmitter.mode = MODE_1; }, {1700, 1700}},
+        {[] { set_slot(SLOT_RIGHT_H, 2000); }, {700, 700}},
+        {[] {
+             Model.limits[0].speed = 60; // 500 a pass
+             Channels[0] = -1000;        // the outputs written from outside
+         },
+         {-500, 0, 500, 700, 700}},
+        {[] { MIXER_GetInputs()[SOURCE_FIRST_CHANNEL] = 9999; }, {700, 700}}, // replaced by the rule
+    };
+    for (size_t i = 0; i < std::size(steps); i++) {
+        steps[i].change();
+        for (size_t pass = 0; pass < steps[i].outputs.size(); pass++) {
+            MIXER_CalcChannels();
+            EXPECT_EQ(Channels[0], steps[i].outputs[pass]) << "step " << i << ", pass " << pass;
+        }
+    }
+}
+
 TEST_F(MixerTest, DestinationBeyondTheVirtualChannelsIsIgnored) {
     Mixer bad = rule(1, NUM_CHANNELS, CURVE_FIXED, 50);
     set_rules({bad, rule(1, 0, CURVE_FIXED, 20)});
