@@ -3,6 +3,8 @@
 // divisions truncate toward zero.
 #include "mixer.h"
 
+#include <atomic>
+#include <cstddef>
 #include <cstring>
 
 #include "buttons.h"
@@ -202,16 +204,61 @@ void MIXER_UpdateRawInputs() {
     }
 }
 
-// The body of MIXER_ApplyMixer, inlined into the pass.
+namespace {
+
+// The last scaled curve result of each rule slot of the pass, with the input and the rule bytes it
+// came from: while the sticks stand still most rules see the same input pass after pass, and the
+// curve, gain and offset are a pure function of the input and those bytes, so a match gives the
+// same value without evaluating. The key is every stored byte of the rule (the run-time beep latch
+// is left out).
+constexpr size_t RULE_KEY = offsetof(Mixer, beep_latch);
+static_assert(RULE_KEY + 1 == sizeof(Mixer) && RULE_KEY > offsetof(Mixer, offset));
+struct RuleMemo {
+    int64_t value = 0;
+    int32_t x = 0;
+    bool valid = false;
+    uint8_t key[RULE_KEY] = {};
+};
+RuleMemo rule_memo[NUM_MIXERS];
+// Set while a pass uses the memos (the rule memos and the record of the last full pass). A pass that
+// the 5 ms interrupt starts while the main loop is inside one (a page computing the channels) goes
+// without them, so that neither meets an entry the other has half written.
+volatile bool memos_in_use;
+// Set by a pass that beeped or changed a beep rule's latch, and by a pass started while another
+// holds the memos: the pass that holds them then keeps no record of its result.
+volatile bool pass_effects;
+
+// The rule's curve output for input x times its gain, plus its offset.
+[[gnu::always_inline]] inline int64_t scaled_curve(int32_t x, const Mixer &mixer) {
+    const int64_t value = CURVE_Evaluate(x, mixer.curve);
+    return value * mixer.scalar / 100 + mixer.offset * 100;
+}
+
+} // namespace
+
+// The body of MIXER_ApplyMixer, inlined into the pass; `memo` is the rule slot's memo, or null
+// outside the pass.
 [[gnu::always_inline]] static inline void apply_mixer(Mixer *mixer, int32_t *values,
-                                                      const int32_t *orig_value, const TrimIndex &trims) {
+                                                      const int32_t *orig_value, const TrimIndex &trims,
+                                                      RuleMemo *memo) {
     // A destination beyond the virtual channels (only a damaged file makes one) is not written.
     if (!mixer->src || mixer->dest >= NUM_CHANNELS || !switch_is_on(mixer->sw, values)) return;
     int32_t &dest = values[SOURCE_FIRST_CHANNEL + mixer->dest];
     const int64_t cur = dest;
 
-    int64_t value = CURVE_Evaluate(source_value(mixer->src, values), mixer->curve);
-    value = value * mixer->scalar / 100 + mixer->offset * 100;
+    const int32_t x = source_value(mixer->src, values);
+    int64_t value;
+    if (!memo) {
+        value = scaled_curve(x, *mixer);
+    } else if (memo->valid && memo->x == x && memcmp(memo->key, mixer, RULE_KEY) == 0) {
+        value = memo->value;
+    } else {
+        value = scaled_curve(x, *mixer);
+        memo->value = value;
+        memo->x = x;
+        memcpy(memo->key, mixer, RULE_KEY);
+        memo->valid = true;
+    }
 
     switch (MIXER_MUX(*mixer)) {
     case MUX_MULTIPLY:
@@ -247,12 +294,16 @@ void MIXER_UpdateRawInputs() {
     case MUX_BEEP:
         if (orig_value) {
             const int64_t prev = *orig_value;
-            if (abs_value(value - cur) > 100) mixer->beep_latch = 0;
+            if (abs_value(value - cur) > 100 && mixer->beep_latch) {
+                mixer->beep_latch = 0;
+                pass_effects = true;
+            }
             const bool reached = (prev < value && value < cur) || (prev > value && value > cur) ||
                                  abs_value(value - cur) <= 10;
             if (!mixer->beep_latch && reached) {
                 mixer->beep_latch = 1;
                 beep();
+                pass_effects = true;
             }
         }
         // A beep rule never changes its destination, its input's trim included.
@@ -271,16 +322,49 @@ void MIXER_UpdateRawInputs() {
 void MIXER_ApplyMixer(Mixer *mixer, int32_t *values, const int32_t *orig_value) {
     TrimIndex trims;
     index_trims(trims);
-    apply_mixer(mixer, values, orig_value, trims);
+    apply_mixer(mixer, values, orig_value, trims, nullptr);
+}
+
+// The rules in order, each with its slot's memo when `memos`.
+template <bool memos> static void run_rules(int32_t *values, const int32_t *orig, const TrimIndex &trims) {
+    for (unsigned i = 0; i < NUM_MIXERS; i++) {
+        Mixer &mixer = Model.mixers[i];
+        if (!mixer.src) break;
+        apply_mixer(&mixer, values, mixer.dest < NUM_CHANNELS ? &orig[mixer.dest] : nullptr, trims,
+                    memos ? &rule_memo[i] : nullptr);
+    }
+}
+
+// Runs the rules over values; `owner` says whether this pass holds the memos.
+static void eval_rules(int32_t *values, const TrimIndex &trims, bool owner) {
+    int32_t orig[NUM_CHANNELS];
+    memcpy(orig, values + SOURCE_FIRST_CHANNEL, sizeof(orig));
+    if (owner)
+        run_rules<true>(values, orig, trims);
+    else
+        run_rules<false>(values, orig, trims);
+}
+
+// Takes the memos for a pass: false when another pass holds them, which then keeps no record.
+static bool take_memos() {
+    if (memos_in_use) {
+        pass_effects = true;
+        return false;
+    }
+    memos_in_use = true;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    return true;
+}
+
+static void give_memos() {
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    memos_in_use = false;
 }
 
 static void eval_mixers(int32_t *values, const TrimIndex &trims) {
-    int32_t orig[NUM_CHANNELS];
-    memcpy(orig, values + SOURCE_FIRST_CHANNEL, sizeof(orig));
-    for (Mixer &mixer : Model.mixers) {
-        if (!mixer.src) break;
-        apply_mixer(&mixer, values, mixer.dest < NUM_CHANNELS ? &orig[mixer.dest] : nullptr, trims);
-    }
+    const bool owner = take_memos();
+    eval_rules(values, trims, owner);
+    if (owner) give_memos();
 }
 
 void MIXER_EvalMixers(int32_t *values) {
@@ -412,11 +496,67 @@ bool MIXER_GetCachedInputs(std::span<int32_t, NUM_INPUTS + 1> values, unsigned t
     return changed;
 }
 
+namespace {
+
+// What a full pass reads once the inputs are read, and what it leaves: a pass that starts from the
+// same state as the last one (the sticks and switches where they were, the model unchanged, the
+// outputs where that pass left them) gives the same result, so it is copied instead of computed.
+struct PassRecord {
+    MixerRaw raw_in, raw_out;
+    int32_t channels_in[NUM_OUT_CHANNELS], channels_out[NUM_OUT_CHANNELS];
+    int32_t ppm[NUM_PPM_INPUTS];
+    ModelRecord model;
+    uint8_t ppm_sync, mode;
+    bool valid;
+};
+PassRecord last_pass;
+
+void pass_state(int32_t *channels, int32_t *ppm) {
+    for (unsigned i = 0; i < NUM_OUT_CHANNELS; i++)
+        channels[i] = Channels[i];
+    for (unsigned i = 0; i < NUM_PPM_INPUTS; i++)
+        ppm[i] = ppmChannels[i];
+}
+
+bool same_as_last_pass(const int32_t *channels, const int32_t *ppm) {
+    const PassRecord &r = last_pass;
+    return r.valid && memcmp(r.raw_in, raw, sizeof raw) == 0 &&
+           memcmp(r.channels_in, channels, sizeof r.channels_in) == 0 && r.ppm_sync == ppmSync &&
+           r.mode == Transmitter.mode && memcmp(r.ppm, ppm, sizeof r.ppm) == 0 &&
+           memcmp(&r.model, &Model, sizeof Model) == 0;
+}
+
+} // namespace
+
 void MIXER_CalcChannels() {
+    const bool owner = take_memos();
+    if (owner) {
+        pass_effects = false;
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+    }
+    MIXER_UpdateRawInputs();
+    int32_t channels[NUM_OUT_CHANNELS], ppm[NUM_PPM_INPUTS];
+    if (owner) {
+        pass_state(channels, ppm);
+        if (same_as_last_pass(channels, ppm)) {
+            memcpy(raw, last_pass.raw_out, sizeof raw);
+            for (unsigned ch = 0; ch < NUM_OUT_CHANNELS; ch++)
+                Channels[ch] = last_pass.channels_out[ch];
+            give_memos();
+            return;
+        }
+        PassRecord &r = last_pass;
+        r.valid = false;
+        memcpy(r.raw_in, raw, sizeof raw);
+        memcpy(r.channels_in, channels, sizeof channels);
+        memcpy(r.ppm, ppm, sizeof ppm);
+        r.model = Model;
+        r.ppm_sync = ppmSync;
+        r.mode = static_cast<uint8_t>(Transmitter.mode);
+    }
     TrimIndex trims;
     index_trims(trims);
-    MIXER_UpdateRawInputs();
-    eval_mixers(raw, trims);
+    eval_rules(raw, trims, owner);
     for (unsigned ch = 0; ch < NUM_OUT_CHANNELS; ch++) {
         const MixerTemplate t = Model.templates[ch];
         if (t == TEMPLATE_CYCLIC1 || t == TEMPLATE_CYCLIC2 || t == TEMPLATE_CYCLIC3)
@@ -424,6 +564,17 @@ void MIXER_CalcChannels() {
     }
     for (unsigned ch = 0; ch < NUM_OUT_CHANNELS; ch++)
         Channels[ch] = get_channel(ch, APPLY_ALL, trims);
+    if (!owner) return;
+    PassRecord &r = last_pass;
+    memcpy(r.raw_out, raw, sizeof raw);
+    for (unsigned ch = 0; ch < NUM_OUT_CHANNELS; ch++)
+        r.channels_out[ch] = Channels[ch];
+    // The PPM input may change while a pass of the main loop runs: such a pass is not kept.
+    pass_state(channels, ppm);
+    const bool steady = r.ppm_sync == ppmSync && memcmp(r.ppm, ppm, sizeof ppm) == 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    r.valid = steady && !pass_effects;
+    give_memos();
 }
 
 // ---- editing the rule list ----------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -176,6 +177,72 @@ TEST_F(MixerTest, RuleReadingALaterChannelSeesLastPassValue) {
     EXPECT_EQ(dest(0), 0);
     MIXER_CalcChannels();
     EXPECT_EQ(dest(0), 2500);
+}
+
+TEST_F(MixerTest, RepeatedPassesFollowEveryChangeOfTheRuleOrItsInput) {
+    // A pass with the same input reuses the rule's last result; any changed byte of the rule, or a
+    // moved input, must give the freshly computed value.
+    Mixer m = rule(1, 0, CURVE_5POINT, 80, MUX_REPLACE, 0, 3);
+    const int8_t points[] = {-100, -40, 10, 60, 100};
+    memcpy(m.curve.points, points, sizeof points);
+    using Edit = void (*)(Mixer &, int32_t &);
+    const Edit edits[] = {
+        [](Mixer &, int32_t &) {},
+        [](Mixer &r, int32_t &) { r.curve.points[2] = 30; },
+        [](Mixer &r, int32_t &) { r.curve.smooth = 1; },
+        [](Mixer &r, int32_t &) { r.curve.points[4] = 50; },
+        [](Mixer &r, int32_t &) { r.curve.type = CURVE_EXPO; },
+        [](Mixer &r, int32_t &) { r.scalar = -60; },
+        [](Mixer &r, int32_t &) { r.offset = -7; },
+        [](Mixer &r, int32_t &) { r.src = MIXER_SET_SRC_INV(1, true); },
+        [](Mixer &, int32_t &x) { x = -2500; },
+        [](Mixer &r, int32_t &) { r.curve.type = CURVE_9POINT; },
+    };
+    int32_t x = 4300;
+    for (size_t i = 0; i < std::size(edits); i++) {
+        edits[i](m, x);
+        set_rules({m});
+        raw()[1] = x;
+        const int32_t input = MIXER_SRC_IS_INV(m.src) ? -x : x;
+        const int64_t want = int64_t{CURVE_Evaluate(input, m.curve)} * m.scalar / 100 + m.offset * 100;
+        for (int pass = 0; pass < 2; pass++) {
+            MIXER_EvalMixers(raw());
+            EXPECT_EQ(dest(0), want) << "edit " << i << ", pass " << pass;
+        }
+    }
+}
+
+TEST_F(MixerTest, FullPassesFromTheSameStateRepeatAndFollowEveryChange) {
+    // Each step changes one thing a pass depends on, then runs passes until the output is steady:
+    // a pass repeated from an unchanged state may reuse the last result, never a stale one.
+    set_rules({rule(1, 0, CURVE_NONE, 100)});
+    set_slot(SLOT_RIGHT_H, 6000); // input 1
+    struct Step {
+        void (*change)();
+        std::vector<int32_t> outputs; // Channels[0] after each pass
+    };
+    const Step steps[] = {
+        {[] {}, {6000, 6000}},
+        {[] { Model.limits[0].scalar = 50; }, {3000, 3000}},
+        {[] { Model.limits[0].subtrim = 20; }, {3200, 3200}},
+        {[] { Model.mixers[0].scalar = 50; }, {1700, 1700}},
+        {[] { Transmitter.mode = MODE_3; }, {200, 200}}, // input 1 now reads the centred stick
+        {[] { Transmitter.mode = MODE_1; }, {1700, 1700}},
+        {[] { set_slot(SLOT_RIGHT_H, 2000); }, {700, 700}},
+        {[] {
+             Model.limits[0].speed = 60; // 500 a pass
+             Channels[0] = -1000;        // the outputs written from outside
+         },
+         {-500, 0, 500, 700, 700}},
+        {[] { MIXER_GetInputs()[SOURCE_FIRST_CHANNEL] = 9999; }, {700, 700}}, // replaced by the rule
+    };
+    for (size_t i = 0; i < std::size(steps); i++) {
+        steps[i].change();
+        for (size_t pass = 0; pass < steps[i].outputs.size(); pass++) {
+            MIXER_CalcChannels();
+            EXPECT_EQ(Channels[0], steps[i].outputs[pass]) << "step " << i << ", pass " << pass;
+        }
+    }
 }
 
 TEST_F(MixerTest, DestinationBeyondTheVirtualChannelsIsIgnored) {
