@@ -81,7 +81,7 @@ void EventLoop() {
     }
 }
 
-void firmware_main() {
+void FIRMWARE_StartUp() {
     Init();
     if (PWR_CheckPowerSwitch()) PWR_Shutdown();
     LCD_Clear(0);
@@ -116,7 +116,10 @@ void firmware_main() {
         CLOCK_Idle();
     PROTOCOL_InitModules();
     GUI_DrawScreen();
+}
 
+void firmware_main() {
+    FIRMWARE_StartUp();
     for (;;) {
         if (priority_ready) EventLoop();
         PWR_Sleep();

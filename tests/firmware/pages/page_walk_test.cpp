@@ -204,31 +204,17 @@ const HostFrontEnd walk_front_end = {
         },
 };
 
-// The firmware's start-up as its main does it, up to the main loop, with model `model_num`.
+// The firmware's start-up, with model `model_num` made the tree's current model first.
 void start_up(unsigned model_num) {
-    Init();
-    ASSERT_TRUE(FS_Mount());
-    CONFIG_LoadTx();
-    SPI_ProtoInit();
-    CONFIG_ReadDisplay();
-    Transmitter.current_model = static_cast<uint8_t>(model_num);
-    CONFIG_ReadModel(CONFIG_GetCurrentModel());
-    CONFIG_ReadLang(Transmitter.language);
-    LCD_SetFont(Display.font[DEFAULT_FONT].font);
-    LCD_SetFontColor(Display.font[DEFAULT_FONT].font_color);
-    MUSIC_Play(MUSIC_STARTUP);
-    GUI_HandleButtons(1);
-    MIXER_Init();
-    PAGE_Init();
-    CLOCK_StartWatchdog();
-    DATALOG_Init();
-    priority_ready = 0;
-    CLOCK_SetMsecCallback(LOW_PRIORITY, 100);
-    CLOCK_SetMsecCallback(MEDIUM_PRIORITY, 5);
-    while (!(priority_ready & 2))
-        CLOCK_Idle();
-    PROTOCOL_InitModules();
-    GUI_DrawScreen();
+    const char *tx = "filesystem/voza7d-256/tx.ini";
+    std::ifstream in(tx, std::ios::binary);
+    std::string text, line;
+    while (std::getline(in, line))
+        if (line.rfind("current_model=", 0) != 0) text += line + "\n";
+    in.close();
+    std::ofstream(tx, std::ios::binary) << "current_model=" << model_num << "\n" << text;
+    FIRMWARE_StartUp();
+    ASSERT_EQ(CONFIG_GetCurrentModel(), model_num);
 }
 
 // Puts a helicopter model on the standard mixer the ways the model setup page offers: its own
