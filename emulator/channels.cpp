@@ -27,6 +27,11 @@ HeldKey held[16];
 // toolkit's event processing, as under load) must not be lost: buttons pressed since the last scan,
 // and the releases that wait for that scan.
 uint32_t unseen, deferred_up;
+// A button the last scan saw pressed, released and pressed again before the next scan must show
+// that scan as released, or the firmware would take the two presses for one held press: the
+// buttons released since the scan that saw them, and the presses (and their releases) that wait
+// for the next scan to report the release first.
+uint32_t released_unscanned, repressed, repressed_up;
 
 int get_button(int code, bool shift) {
     if (shift && code > 0x60) code -= 0x20;
@@ -165,8 +170,14 @@ void KEYS_Down(const char *text, int key, bool shift) {
     int button = text && text[0] ? get_button((unsigned char)text[0], shift) : 0;
     if (!button) button = get_button(key, shift);
     if (button) {
-        gui.buttons |= 1u << (button - 1);
-        unseen |= 1u << (button - 1);
+        const uint32_t bit = 1u << (button - 1);
+        if (released_unscanned & bit) {
+            repressed |= bit;
+            repressed_up &= ~bit;
+        } else {
+            gui.buttons |= bit;
+            unseen |= bit;
+        }
         remember(key, button);
         return;
     }
@@ -188,21 +199,25 @@ void KEYS_Up(int key, bool shift) {
             h = {0, 0};
         }
     // A press the firmware has not scanned yet is released only after its next scan.
+    repressed_up |= up & repressed;
     deferred_up |= up & unseen;
+    released_unscanned |= up & gui.buttons & ~unseen;
     gui.buttons &= ~(up & ~unseen);
 }
 
 void KEYS_ReleaseAll() {
     const uint32_t up = gui.buttons;
     deferred_up |= up & unseen;
+    released_unscanned |= up & ~unseen;
     gui.buttons &= ~(up & ~unseen);
+    repressed_up |= repressed;
     memset(held, 0, sizeof(held));
 }
 
 void CHAN_ClearState() {
     memset(&gui, 0, sizeof(gui));
     memset(held, 0, sizeof(held));
-    unseen = deferred_up = 0;
+    unseen = deferred_up = released_unscanned = repressed = repressed_up = 0;
 }
 
 const AnalogInput *CHAN_FindAnalog(const std::string &name) {
@@ -244,6 +259,13 @@ uint32_t ScanButtons() {
     unseen = 0;
     gui.buttons &= ~deferred_up;
     deferred_up = 0;
+    released_unscanned = 0;
+    // This scan showed the release; the press that followed it counts from now on, as a press of
+    // its own (seen by the next scan even when its key is already up again).
+    gui.buttons |= repressed;
+    unseen = repressed;
+    deferred_up = repressed_up;
+    repressed = repressed_up = 0;
     return buttons;
 }
 

@@ -91,6 +91,40 @@ TEST_F(Controls, APressShorterThanOneScanIsStillSeen) {
     EXPECT_EQ(ScanButtons(), 0u);
 }
 
+// A held button let go and pressed again before the next scan is two presses: the next scan shows
+// it released and the one after pressed again, even when the second press is already over.
+TEST_F(Controls, AReleaseAndPressBetweenTwoScansAreBothSeen) {
+    const uint32_t enter = 1u << 12;
+    KEYS_Down("\r", KEY_RETURN, false);
+    EXPECT_EQ(ScanButtons(), enter);
+    KEYS_Up(KEY_RETURN, false);
+    KEYS_Down("\r", KEY_RETURN, false);
+    EXPECT_EQ(ScanButtons(), 0u);    // the release
+    EXPECT_EQ(ScanButtons(), enter); // the new press, held
+    EXPECT_EQ(ScanButtons(), enter);
+    KEYS_Up(KEY_RETURN, false);
+    EXPECT_EQ(ScanButtons(), 0u);
+
+    // Pressed again and let go again, all between two scans: released, pressed once, released.
+    KEYS_Down("\r", KEY_RETURN, false);
+    EXPECT_EQ(ScanButtons(), enter);
+    KEYS_Up(KEY_RETURN, false);
+    KEYS_Down("\r", KEY_RETURN, false);
+    KEYS_Up(KEY_RETURN, false);
+    EXPECT_EQ(ScanButtons(), 0u);
+    EXPECT_EQ(ScanButtons(), enter);
+    EXPECT_EQ(ScanButtons(), 0u);
+
+    // Another button meanwhile is not held back.
+    KEYS_Down("\r", KEY_RETURN, false);
+    EXPECT_EQ(ScanButtons(), enter);
+    KEYS_Up(KEY_RETURN, false);
+    KEYS_Down("\r", KEY_RETURN, false);
+    KEYS_Down("", KEY_DOWN, false);
+    EXPECT_EQ(ScanButtons(), 1u << 10);
+    EXPECT_EQ(ScanButtons(), enter | (1u << 10));
+}
+
 TEST_F(Controls, ReleaseAllLetsGoOfHeldButtonsButKeepsAnUnscannedPress) {
     KEYS_Down("", KEY_DOWN, false);
     KEYS_Down("R", 'r', true);
