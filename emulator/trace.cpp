@@ -18,7 +18,10 @@
 // Writing every pass of a long headless run must cost little beside the pass itself, which is
 // cheap: rows are formatted into a buffer that stays in the cache (a row whose values did not
 // change since the last one, as most of them, is its time and the text of that row), and a thread
-// of its own writes the file in pieces of 64 KiB.
+// of its own writes the file in pieces of 1 MiB. Pieces that large matter on a busy machine: with
+// 64 KiB ones the pass handed a piece over every 1300 rows and, whenever the writer thread was not
+// scheduled at once, waited for it (a quarter more wall time under load, against a few per cent
+// with 1 MiB pieces).
 //
 // Headless, the pass formats its row at once; a full buffer goes to the writer thread while the
 // pass goes on in the other one. In the window the pass runs in the interrupt work, which may
@@ -120,7 +123,7 @@ struct ValueText {
 ValueText last_text[NUM_OUT_CHANNELS];
 
 constexpr size_t ROW_MAX = 11 + NUM_OUT_CHANNELS * (1 + sizeof(ValueText::text)) + 1;
-constexpr size_t BUFFER_SIZE = 1 << 16;
+constexpr size_t BUFFER_SIZE = 1 << 20;
 
 // The values of the last row and their text (",V1,V2...\n").
 int32_t last_values[NUM_OUT_CHANNELS];

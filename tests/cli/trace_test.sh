@@ -70,6 +70,14 @@ printf 'key q 10\nwait 300\n' >all.script
 awk -F, 'NR > 1 && NF != 17 { exit 1 }' all.csv || fail "--trace rows without 16 channels"
 [ "$(tail -n 1 all.csv | cut -d, -f4)" = 10000 ] || fail "--trace: the throttle did not reach 100 %"
 
+# A trace longer than the writer's buffers (ten emulated minutes, 5.9 MB) keeps every row, in order.
+printf 'wait 600000\n' >long.script
+"$emu" --headless --trace long.csv --script long.script >/dev/null 2>long.err || fail "long --trace run failed: $(cat long.err)"
+long=$(awk -F, 'NR > 1 && NF != 17 { print "row " NR " has " NF " fields"; exit }
+  NR > 1 && $1 > 200 && p && $1 - p != 5 { print "row " NR " at " $1 " after " p; exit }
+  NR > 1 { p = $1 } END { if (p < 600000) print "the last row at " p }' long.csv)
+[ -z "$long" ] || fail "long --trace: $long"
+
 # A --trace that cannot be written: one message at the start, and the run is the one without it.
 printf 'wait 200\nlcd\nchannels\n' >plain.script
 "$emu" --headless --script plain.script >plain.out 2>&1 || fail "plain run failed"
