@@ -144,10 +144,8 @@ size_t decode_record(RadioDecoder &decoder, const Record &r, std::string &out) {
     return lines;
 }
 
-void handle_sync(const Record &r) {
-    const bool host = r.kind == RadioTransaction::PPM || r.kind == RadioTransaction::HID;
-    if (options.keep_transactions && !host) kept_transactions.push_back(to_transaction(r));
-    if (!options.keep_events && !options.log) return;
+// Decodes a record, writes its lines to the log and keeps them for rf.
+void keep_lines(const Record &r) {
     static std::string lines;
     lines.clear();
     const size_t n = decode_record(sync_decoder, r, lines);
@@ -160,6 +158,58 @@ void handle_sync(const Record &r) {
     }
     pending_events += lines;
     pending_count += n;
+}
+
+// Without a log, the lines are only read by a script's rf, which most runs never send: the records
+// wait undecoded (their header, then their bytes) until rf takes the events or the queue reaches
+// options.deferred_limit. Decoding them later, in order, gives the same lines and the same dropped count.
+constexpr size_t DEFERRED_HEADER = 10;
+std::vector<uint8_t> deferred;
+
+void decode_deferred() {
+    Record r{};
+    for (size_t at = 0; at + DEFERRED_HEADER <= deferred.size();) {
+        const uint8_t *h = deferred.data() + at;
+        r.kind = static_cast<RadioTransaction::Kind>(h[0]);
+        r.module = h[1];
+        r.config = h[2];
+        r.protocol = h[3];
+        r.length = static_cast<uint16_t>(h[4] | h[5] << 8);
+        memcpy(&r.ms, h + 6, sizeof r.ms);
+        memcpy(r.bytes, h + DEFERRED_HEADER, r.length);
+        at += DEFERRED_HEADER + r.length;
+        keep_lines(r);
+    }
+    deferred.clear();
+}
+
+void defer(const Record &r) {
+    // Only chip transactions, pulse trains and joystick reports make lines.
+    if (r.kind != RadioTransaction::CHIP && r.kind != RadioTransaction::PPM &&
+        r.kind != RadioTransaction::HID)
+        return;
+    const size_t at = deferred.size();
+    deferred.resize(at + DEFERRED_HEADER + r.length);
+    uint8_t *h = deferred.data() + at;
+    h[0] = static_cast<uint8_t>(r.kind);
+    h[1] = r.module;
+    h[2] = r.config;
+    h[3] = r.protocol;
+    h[4] = static_cast<uint8_t>(r.length);
+    h[5] = static_cast<uint8_t>(r.length >> 8);
+    memcpy(h + 6, &r.ms, sizeof r.ms);
+    memcpy(h + DEFERRED_HEADER, r.bytes, r.length);
+    if (deferred.size() >= options.deferred_limit) decode_deferred();
+}
+
+void handle_sync(const Record &r) {
+    const bool host = r.kind == RadioTransaction::PPM || r.kind == RadioTransaction::HID;
+    if (options.keep_transactions && !host) kept_transactions.push_back(to_transaction(r));
+    if (!options.keep_events && !options.log) return;
+    if (options.log)
+        keep_lines(r);
+    else
+        defer(r);
 }
 
 // Called on the interrupt side in the window: no allocation, no stdio.
@@ -382,6 +432,7 @@ void RADIO_CaptureStart(const RadioCaptureOptions &o) {
     pending_events.clear();
     pending_count = 0;
     dropped_events = 0;
+    deferred.clear();
     for (auto &t : open_tx)
         t.active = false;
     selected_mask = 0;
@@ -424,6 +475,7 @@ void RADIO_HostStart(bool headless, FILE *log, const char *log_name) {
 }
 
 std::string RADIO_TakeEvents() {
+    decode_deferred();
     std::string s;
     s.swap(pending_events);
     pending_count = 0;
@@ -514,12 +566,13 @@ void RadioDecoder::emit_tx(const uint8_t *data, size_t length) {
     *out_ += ProtocolNames[protocol_];
     char text[24];
     for (unsigned c = 0; c < data_.count && c < RfChannels::MAX; c++) {
-        if (data_.known[c])
-            RFDATA_FormatPercent(data_.value[c], text, sizeof text);
-        else
-            snprintf(text, sizeof text, "-");
         *out_ += ' ';
-        *out_ += text;
+        if (data_.known[c]) {
+            RFDATA_FormatPercent(data_.value[c], text, sizeof text);
+            *out_ += text;
+        } else {
+            *out_ += '-';
+        }
     }
     *out_ += '\n';
 }
@@ -550,8 +603,14 @@ void RadioDecoder::decode(uint32_t ms, unsigned module, uint8_t config, const ui
     protocol_ = protocol < PROTOCOL_COUNT ? protocol : 0;
     bytes_ = bytes;
     length_ = length;
-    const int n = snprintf(prefix_, sizeof prefix_, "%u %s ", ms, CHIP_NAME[module]);
-    prefix_length_ = n > 0 ? static_cast<size_t>(n) : 0;
+    // "MS CHIP " (at most 20 characters)
+    char *end = std::to_chars(prefix_, prefix_ + sizeof prefix_, ms).ptr;
+    *end++ = ' ';
+    const size_t name = strlen(CHIP_NAME[module]);
+    memcpy(end, CHIP_NAME[module], name);
+    end += name;
+    *end++ = ' ';
+    prefix_length_ = static_cast<size_t>(end - prefix_);
     switch (module) {
     case 0:
         cyrf6936();

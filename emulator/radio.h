@@ -97,6 +97,9 @@ struct RadioCaptureOptions {
     FILE *log = nullptr;            // write every event here (the caller keeps the file)
     const char *log_name = nullptr; // the log's name in the message of its first write error
     bool threaded = false;          // the window: decode on a writer thread, log only
+    // Without a log, events are decoded only when taken or when this many bytes of transactions
+    // wait for it.
+    size_t deferred_limit = size_t{16} << 20;
 };
 // Starts capturing (clears what an earlier capture collected).
 void RADIO_CaptureStart(const RadioCaptureOptions &options);

@@ -1,8 +1,11 @@
 // The table of data-packet decoders, one row per protocol and chip.
 #include "rfdata.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -42,8 +45,19 @@ void RFDATA_UseTable(std::span<const RfDataDecoder> t) {
 }
 
 void RFDATA_FormatPercent(int32_t value, char *buffer, size_t size) {
+    // Every data line formats up to 16 of these: digits by hand, as printf would cost ten times
+    // more. A short buffer gets the text cut as snprintf cuts it.
     const int64_t v = value;
-    const int64_t a = v < 0 ? -v : v;
-    snprintf(buffer, size, "%s%lld.%02lld", v < 0 ? "-" : "", static_cast<long long>(a / 100),
-             static_cast<long long>(a % 100));
+    const uint64_t a = static_cast<uint64_t>(v < 0 ? -v : v);
+    char text[24];
+    char *end = text;
+    if (v < 0) *end++ = '-';
+    end = std::to_chars(end, text + sizeof text, a / 100).ptr;
+    *end++ = '.';
+    *end++ = static_cast<char>('0' + a % 100 / 10);
+    *end++ = static_cast<char>('0' + a % 10);
+    if (size == 0) return;
+    const size_t n = std::min(static_cast<size_t>(end - text), size - 1);
+    memcpy(buffer, text, n);
+    buffer[n] = 0;
 }

@@ -2,6 +2,8 @@
 // per 100 %, 2048 added for channels 9 to 16; bind and failsafe frames carry no channel values.
 #include "rfdata.h"
 
+#include <array>
+
 namespace {
 constexpr size_t SIZE_FCC = 30, SIZE_EU = 33;
 constexpr uint8_t FRAME_TYPE_DATA = 0x02, FRAME_MARK = 0x10;
@@ -9,14 +11,23 @@ constexpr unsigned BANK = 8;
 constexpr unsigned UPPER_MARK = 2048;
 constexpr int32_t CENTRE = 1024, PER_FULL = 751;
 
+// The frame check: each step shifts the sum left by a byte and adds the reflected-0x8408 remainder
+// of its old top byte and the data byte, from a table made once.
+constexpr std::array<uint16_t, 256> CRC_TABLE = [] {
+    std::array<uint16_t, 256> t{};
+    for (unsigned i = 0; i < 256; i++) {
+        unsigned c = i;
+        for (int k = 0; k < 8; k++)
+            c = c & 1 ? (c >> 1) ^ 0x8408 : c >> 1;
+        t[i] = static_cast<uint16_t>(c);
+    }
+    return t;
+}();
+
 uint16_t crc(const uint8_t *d, size_t n) {
     uint16_t c = 0;
-    for (size_t i = 0; i < n; i++) {
-        unsigned t = ((c >> 8) ^ d[i]) & 0xFF;
-        for (int k = 0; k < 8; k++)
-            t = t & 1 ? (t >> 1) ^ 0x8408 : t >> 1;
-        c = static_cast<uint16_t>((c << 8) ^ t);
-    }
+    for (size_t i = 0; i < n; i++)
+        c = static_cast<uint16_t>((c << 8) ^ CRC_TABLE[((c >> 8) ^ d[i]) & 0xFF]);
     return c;
 }
 } // namespace

@@ -2,6 +2,7 @@
 // events, the threaded log of the window, and the headless runner's rf command and --rf-log.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <fstream>
@@ -373,6 +374,48 @@ TEST_F(Capture, EventsBeyondTheLimitAreCountedNotKept) {
     RADIO_PrintEvents(out);
     EXPECT_EQ(slurp(out), "0 CC2500 channel 7\n");
     fclose(out);
+}
+
+TEST_F(Capture, EventsKeptWithoutALogMatchTheLogOfTheSameTransactions) {
+    // Without a log the records wait undecoded for rf; past a bound they are decoded early. Either way rf
+    // must show what a log shows: every line, in order, with the decoder's state (here the transmit-enable
+    // line set before the bound) carried across.
+    auto run = [](RadioCaptureOptions o) {
+        RADIO_CaptureStart(o);
+        std::string events;
+        send(2, {0x00, 0x2F}); // IOCFG2: transmit enable low
+        std::vector<uint8_t> burst(256);
+        burst[0] = 0x7F; // a FIFO burst: one tx line each
+        for (unsigned i = 0; i < 700; i++) {
+            burst[1] = static_cast<uint8_t>(i);
+            burst[2] = static_cast<uint8_t>(i >> 8);
+            SPI_ProtoSelect(2, true);
+            for (uint8_t b : burst)
+                PROTOSPI_xfer(b);
+            SPI_ProtoSelect(2, false);
+            if (i == 100) events += RADIO_TakeEvents();
+        }
+        send(2, {0x02, 0x6F}); // IOCFG0: receive enable high, so the chip transmits
+        events += RADIO_TakeEvents();
+        RADIO_CaptureStop();
+        return events;
+    };
+    FILE *log = tmpfile();
+    ASSERT_TRUE(log);
+    RadioCaptureOptions logged;
+    logged.keep_events = true;
+    logged.log = log;
+    const std::string with_log = run(logged);
+    const std::string logged_text = slurp(log);
+    fclose(log);
+    RadioCaptureOptions kept;
+    kept.keep_events = true;
+    kept.deferred_limit = 10000; // about 40 transactions
+    const std::string without_log = run(kept);
+    EXPECT_EQ(with_log, logged_text);
+    EXPECT_EQ(std::count(without_log.begin(), without_log.end(), '\n'), 702);
+    EXPECT_TRUE(without_log.ends_with("\n0 CC2500 mode tx\n"));
+    EXPECT_TRUE(without_log == with_log) << "the events differ from the log's lines";
 }
 
 TEST_F(Capture, ResponderAnswersInPlaceOfTheEcho) {

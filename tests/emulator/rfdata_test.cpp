@@ -68,6 +68,9 @@ TEST(RfData, PercentHasTwoDecimalsTruncatedTowardZero) {
         RFDATA_FormatPercent(c.value, text, sizeof text);
         EXPECT_STREQ(text, c.text) << c.value;
     }
+    char short_buffer[4] = "xyz";
+    RFDATA_FormatPercent(-10000, short_buffer, sizeof short_buffer);
+    EXPECT_STREQ(short_buffer, "-10") << "cut to the buffer, still terminated";
 }
 
 } // namespace
