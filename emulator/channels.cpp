@@ -307,6 +307,7 @@ struct InputRead {
     bool is_switch = false;
     uint16_t fine_bit = 0; // the stick or knob's bit in gui.fine_set, 0 for the others
     uint8_t slot = 0;
+    int8_t counter = -1; // the switch counter's index, -1 for the others
     int32_t mul = 0, add = 0;
     uint8_t positions = 1, k = 0;
     int32_t by_count[6] = {};
@@ -327,6 +328,7 @@ InputRead read_of(const InputSource &s) {
     } else if (s.kind == InputSource::SWITCH) {
         r.control = &gui.switch_count[s.counter - 1];
         r.is_switch = true;
+        r.counter = static_cast<int8_t>(s.counter - 1);
         r.positions = s.positions;
         r.k = s.k;
         for (int c = 0; c < 6; c++)
@@ -335,14 +337,59 @@ InputRead read_of(const InputSource &s) {
     return r;
 }
 
+// An input's value from its read and the control's count or step `c`.
+[[gnu::always_inline]] inline int32_t value_of(const InputRead &r, int32_t c, uint32_t fine_set,
+                                               const int32_t *fine) {
+    if (fine_set & r.fine_bit) return fine[r.slot];
+    if (!r.is_switch) return c * r.mul + r.add;
+    if (static_cast<uint32_t>(c) < 6) return r.by_count[c];
+    return c % r.positions == r.k ? 10000 : -10000;
+}
+
+void work_out_reads(uint32_t mask) {
+    for (int i = 0; i <= NUM_INPUTS; i++)
+        input_reads[i] = read_of(describe_input(i, mask));
+    reads_key = uint64_t{1} << 32 | mask;
+}
+
 // Kept out of the read itself, so that the common path stays a short leaf.
 [[gnu::noinline]] int32_t read_uncommon(int input, uint32_t mask) {
-    if (input >= 0 && input <= NUM_INPUTS) {
-        for (int i = 0; i <= NUM_INPUTS; i++)
-            input_reads[i] = read_of(describe_input(i, mask));
-        reads_key = uint64_t{1} << 32 | mask;
-    }
+    if (input >= 0 && input <= NUM_INPUTS) work_out_reads(mask);
     return source_value(describe_input(input, mask));
+}
+
+// Everything the inputs' values depend on: the controls and the switch layout. A reader of every
+// input keeps the state it last read them in.
+struct Controls {
+    int32_t analog[NUM_ANALOG_SLOTS];
+    int32_t switch_count[NUM_SWITCH_KEYS];
+    int32_t fine[NUM_ANALOG_SLOTS];
+    uint32_t fine_set, layout;
+};
+constexpr size_t CONTROL_WORDS = sizeof(Controls) / sizeof(uint32_t);
+static_assert(sizeof(Controls) == CONTROL_WORDS * sizeof(uint32_t));
+struct ReaderState {
+    Controls seen;
+    bool valid;
+};
+ReaderState readers[NUM_INPUT_READERS];
+
+void take_controls(Controls &c) {
+    memcpy(c.analog, gui.analog, sizeof c.analog);
+    memcpy(c.switch_count, gui.switch_count, sizeof c.switch_count);
+    memcpy(c.fine, gui.fine, sizeof c.fine);
+    c.fine_set = gui.fine_set;
+    c.layout = Transmitter.ignored_inputs;
+}
+
+bool same_controls(const Controls &a, const Controls &b) {
+    uint32_t wa[CONTROL_WORDS], wb[CONTROL_WORDS];
+    memcpy(wa, &a, sizeof wa);
+    memcpy(wb, &b, sizeof wb);
+    uint32_t diff = 0;
+    for (size_t i = 0; i < CONTROL_WORDS; i++)
+        diff |= wa[i] ^ wb[i];
+    return diff == 0;
 }
 
 } // namespace
@@ -352,11 +399,25 @@ int32_t CHAN_ReadInput(int input) {
     if (static_cast<unsigned>(input) > NUM_INPUTS || key != reads_key)
         return read_uncommon(input, static_cast<uint32_t>(key));
     const InputRead &r = input_reads[input];
-    const int32_t c = *r.control;
-    if (gui.fine_set & r.fine_bit) return gui.fine[r.slot];
-    if (!r.is_switch) return c * r.mul + r.add;
-    if (static_cast<uint32_t>(c) < 6) return r.by_count[c];
-    return c % r.positions == r.k ? 10000 : -10000;
+    return value_of(r, *r.control, gui.fine_set, gui.fine);
+}
+
+bool CHAN_ReadInputs(int32_t *values, InputReader reader) {
+    Controls now;
+    take_controls(now);
+    ReaderState &state = readers[reader < NUM_INPUT_READERS ? reader : 0];
+    if (state.valid && same_controls(now, state.seen)) return false;
+    if ((uint64_t{1} << 32 | now.layout) != reads_key) work_out_reads(now.layout);
+    // The values come from the copy, so that they are those of the state the reader keeps.
+    values[0] = 0;
+    for (int i = 1; i <= NUM_INPUTS; i++) {
+        const InputRead &r = input_reads[i];
+        const int32_t c = r.fine_bit ? now.analog[r.slot] : r.counter >= 0 ? now.switch_count[r.counter] : 0;
+        values[i] = value_of(r, c, now.fine_set, now.fine);
+    }
+    state.seen = now;
+    state.valid = true;
+    return true;
 }
 
 int32_t CHAN_ReadRawInput(int input) { return CHAN_ReadInput(input); }

@@ -175,7 +175,13 @@ void MIXER_Init() {
 
 int32_t *MIXER_GetInputs() { return raw; }
 
-void MIXER_UpdateRawInputs() {
+namespace {
+
+// The inputs as the pass holding the memos last read them (a reader's calls must not overlap).
+int32_t pass_inputs[NUM_INPUTS + 1];
+
+// `cached`: the inputs come from pass_inputs, read anew only when a control has moved.
+template <bool cached> void update_raw_inputs() {
     const bool stick_override = Model.ppmin_mode == PPMIN_STICK && trainer_active(raw);
     // The stick mode maps only the four sticks (inputs 1..4); it is looked up once per pass.
     constexpr unsigned LAST_STICK = 4;
@@ -184,6 +190,7 @@ void MIXER_UpdateRawInputs() {
     unsigned mapped[LAST_STICK + 1];
     for (unsigned i = 1; i <= LAST_STICK; i++)
         mapped[i] = MIXER_MapChannel(i);
+    if (cached) CHAN_ReadInputs(pass_inputs, INPUT_READER_MIXER);
     for (int i = 1; i <= NUM_INPUTS; i++) {
         if (stick_override) {
             const int k = ppm_map_find(i);
@@ -192,8 +199,8 @@ void MIXER_UpdateRawInputs() {
                 continue; // out of sync: the input keeps its last value
             }
         }
-        raw[i] =
-            CHAN_ReadInput(static_cast<int>(i <= int{LAST_STICK} ? mapped[i] : static_cast<unsigned>(i)));
+        const int input = static_cast<int>(i <= int{LAST_STICK} ? mapped[i] : static_cast<unsigned>(i));
+        raw[i] = cached ? pass_inputs[input] : CHAN_ReadInput(input);
     }
     if (Model.ppmin_mode == PPMIN_EXTEND && ppmSync) {
         // A count read from a file may exceed the eight PPM sources.
@@ -203,6 +210,10 @@ void MIXER_UpdateRawInputs() {
             raw[SOURCE_FIRST_PPM + k] = ppmChannels[k];
     }
 }
+
+} // namespace
+
+void MIXER_UpdateRawInputs() { update_raw_inputs<false>(); }
 
 namespace {
 
@@ -533,8 +544,10 @@ void MIXER_CalcChannels() {
     if (owner) {
         pass_effects = false;
         std::atomic_signal_fence(std::memory_order_seq_cst);
+        update_raw_inputs<true>();
+    } else {
+        update_raw_inputs<false>();
     }
-    MIXER_UpdateRawInputs();
     int32_t channels[NUM_OUT_CHANNELS], ppm[NUM_PPM_INPUTS];
     if (owner) {
         pass_state(channels, ppm);
