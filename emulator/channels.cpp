@@ -366,8 +366,6 @@ struct Controls {
     int32_t fine[NUM_ANALOG_SLOTS];
     uint32_t fine_set, layout;
 };
-constexpr size_t CONTROL_WORDS = sizeof(Controls) / sizeof(uint32_t);
-static_assert(sizeof(Controls) == CONTROL_WORDS * sizeof(uint32_t));
 struct ReaderState {
     Controls seen;
     bool valid;
@@ -382,14 +380,18 @@ void take_controls(Controls &c) {
     c.layout = Transmitter.ignored_inputs;
 }
 
-bool same_controls(const Controls &a, const Controls &b) {
-    uint32_t wa[CONTROL_WORDS], wb[CONTROL_WORDS];
-    memcpy(wa, &a, sizeof wa);
-    memcpy(wb, &b, sizeof wb);
+template <size_t n> uint32_t words_differ(const int32_t (&a)[n], const int32_t (&b)[n]) {
     uint32_t diff = 0;
-    for (size_t i = 0; i < CONTROL_WORDS; i++)
-        diff |= wa[i] ^ wb[i];
-    return diff == 0;
+    for (size_t i = 0; i < n; i++)
+        diff |= static_cast<uint32_t>(a[i] ^ b[i]);
+    return diff;
+}
+
+// Whether the controls stand as in `seen`.
+bool controls_as(const Controls &seen) {
+    return (words_differ(gui.analog, seen.analog) | words_differ(gui.switch_count, seen.switch_count) |
+            words_differ(gui.fine, seen.fine) | (gui.fine_set ^ seen.fine_set) |
+            (Transmitter.ignored_inputs ^ seen.layout)) == 0;
 }
 
 } // namespace
@@ -403,10 +405,10 @@ int32_t CHAN_ReadInput(int input) {
 }
 
 bool CHAN_ReadInputs(int32_t *values, InputReader reader) {
+    ReaderState &state = readers[reader < NUM_INPUT_READERS ? reader : 0];
+    if (state.valid && controls_as(state.seen)) return false;
     Controls now;
     take_controls(now);
-    ReaderState &state = readers[reader < NUM_INPUT_READERS ? reader : 0];
-    if (state.valid && same_controls(now, state.seen)) return false;
     if ((uint64_t{1} << 32 | now.layout) != reads_key) work_out_reads(now.layout);
     // The values come from the copy, so that they are those of the state the reader keeps.
     values[0] = 0;

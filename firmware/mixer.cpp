@@ -510,17 +510,56 @@ bool MIXER_GetCachedInputs(std::span<int32_t, NUM_INPUTS + 1> values, unsigned t
 namespace {
 
 // What a full pass reads once the inputs are read, and what it leaves: a pass that starts from the
-// same state as the last one (the sticks and switches where they were, the model unchanged, the
-// outputs where that pass left them) gives the same result, so it is copied instead of computed.
+// same state as the last one (the sticks and switches where they were, the parts of the model it
+// reads unchanged, the outputs where that pass left them) gives the same result, so it is copied
+// instead of computed.
 struct PassRecord {
     MixerRaw raw_in, raw_out;
     int32_t channels_in[NUM_OUT_CHANNELS], channels_out[NUM_OUT_CHANNELS];
     int32_t ppm[NUM_PPM_INPUTS];
-    ModelRecord model;
+    ModelRecord model; // only the parts a pass reads are kept
     uint8_t ppm_sync, mode;
     bool valid;
 };
 PassRecord last_pass;
+
+// The parts of the model record a pass reads besides the rules: the trainer and swash fields with
+// their neighbours, the templates, the PPM map, and the trims with the limits. The rules are read
+// up to the first free entry, which ends the list.
+struct ModelPart {
+    size_t offset, size;
+};
+constexpr ModelPart MODEL_PARTS[] = {
+    {offsetof(ModelRecord, num_channels), offsetof(ModelRecord, name) - offsetof(ModelRecord, num_channels)},
+    {offsetof(ModelRecord, templates), sizeof(ModelRecord::templates)},
+    {offsetof(ModelRecord, ppm_map), sizeof(ModelRecord::ppm_map)},
+    {offsetof(ModelRecord, trims), sizeof(ModelRecord::trims)},
+    {offsetof(ModelRecord, limits), sizeof(ModelRecord::limits)},
+};
+
+// The bytes of the rules up to the first free entry, that one included.
+size_t rules_read() {
+    unsigned n = 0;
+    while (n < NUM_MIXERS && Model.mixers[n].src)
+        n++;
+    return (n < NUM_MIXERS ? n + 1 : n) * sizeof(Mixer);
+}
+
+bool same_model_parts(const ModelRecord &kept, size_t rules) {
+    const auto *a = reinterpret_cast<const unsigned char *>(&kept);
+    const auto *b = reinterpret_cast<const unsigned char *>(&Model);
+    for (const ModelPart &part : MODEL_PARTS)
+        if (memcmp(a + part.offset, b + part.offset, part.size) != 0) return false;
+    return memcmp(kept.mixers, Model.mixers, rules) == 0;
+}
+
+void keep_model_parts(ModelRecord &kept, size_t rules) {
+    auto *a = reinterpret_cast<unsigned char *>(&kept);
+    const auto *b = reinterpret_cast<const unsigned char *>(&Model);
+    for (const ModelPart &part : MODEL_PARTS)
+        memcpy(a + part.offset, b + part.offset, part.size);
+    memcpy(kept.mixers, Model.mixers, rules);
+}
 
 void pass_state(int32_t *channels, int32_t *ppm) {
     for (unsigned i = 0; i < NUM_OUT_CHANNELS; i++)
@@ -529,12 +568,12 @@ void pass_state(int32_t *channels, int32_t *ppm) {
         ppm[i] = ppmChannels[i];
 }
 
-bool same_as_last_pass(const int32_t *channels, const int32_t *ppm) {
+bool same_as_last_pass(const int32_t *channels, const int32_t *ppm, size_t rules) {
     const PassRecord &r = last_pass;
     return r.valid && memcmp(r.raw_in, raw, sizeof raw) == 0 &&
            memcmp(r.channels_in, channels, sizeof r.channels_in) == 0 && r.ppm_sync == ppmSync &&
            r.mode == Transmitter.mode && memcmp(r.ppm, ppm, sizeof r.ppm) == 0 &&
-           memcmp(&r.model, &Model, sizeof Model) == 0;
+           same_model_parts(r.model, rules);
 }
 
 } // namespace
@@ -551,7 +590,8 @@ void MIXER_CalcChannels() {
     int32_t channels[NUM_OUT_CHANNELS], ppm[NUM_PPM_INPUTS];
     if (owner) {
         pass_state(channels, ppm);
-        if (same_as_last_pass(channels, ppm)) {
+        const size_t rules = rules_read();
+        if (same_as_last_pass(channels, ppm, rules)) {
             memcpy(raw, last_pass.raw_out, sizeof raw);
             for (unsigned ch = 0; ch < NUM_OUT_CHANNELS; ch++)
                 Channels[ch] = last_pass.channels_out[ch];
@@ -563,7 +603,7 @@ void MIXER_CalcChannels() {
         memcpy(r.raw_in, raw, sizeof raw);
         memcpy(r.channels_in, channels, sizeof channels);
         memcpy(r.ppm, ppm, sizeof ppm);
-        r.model = Model;
+        keep_model_parts(r.model, rules);
         r.ppm_sync = ppmSync;
         r.mode = static_cast<uint8_t>(Transmitter.mode);
     }
