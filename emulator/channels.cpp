@@ -346,9 +346,18 @@ InputRead read_of(const InputSource &s) {
     return c % r.positions == r.k ? 10000 : -10000;
 }
 
+// The inputs 1..30 read from a stick or knob, and those read from a switch counter.
+uint8_t analog_reads[NUM_INPUTS], switch_reads[NUM_INPUTS];
+unsigned num_analog_reads, num_switch_reads;
+
 void work_out_reads(uint32_t mask) {
-    for (int i = 0; i <= NUM_INPUTS; i++)
-        input_reads[i] = read_of(describe_input(i, mask));
+    num_analog_reads = num_switch_reads = 0;
+    for (int i = 0; i <= NUM_INPUTS; i++) {
+        const InputRead r = read_of(describe_input(i, mask));
+        input_reads[i] = r;
+        if (i && r.fine_bit) analog_reads[num_analog_reads++] = static_cast<uint8_t>(i);
+        if (i && r.counter >= 0) switch_reads[num_switch_reads++] = static_cast<uint8_t>(i);
+    }
     reads_key = uint64_t{1} << 32 | mask;
 }
 
@@ -387,13 +396,6 @@ template <size_t n> uint32_t words_differ(const int32_t (&a)[n], const int32_t (
     return diff;
 }
 
-// Whether the controls stand as in `seen`.
-bool controls_as(const Controls &seen) {
-    return (words_differ(gui.analog, seen.analog) | words_differ(gui.switch_count, seen.switch_count) |
-            words_differ(gui.fine, seen.fine) | (gui.fine_set ^ seen.fine_set) |
-            (Transmitter.ignored_inputs ^ seen.layout)) == 0;
-}
-
 } // namespace
 
 int32_t CHAN_ReadInput(int input) {
@@ -406,19 +408,30 @@ int32_t CHAN_ReadInput(int input) {
 
 bool CHAN_ReadInputs(int32_t *values, InputReader reader) {
     ReaderState &state = readers[reader < NUM_INPUT_READERS ? reader : 0];
-    if (state.valid && controls_as(state.seen)) return false;
-    Controls now;
-    take_controls(now);
-    if ((uint64_t{1} << 32 | now.layout) != reads_key) work_out_reads(now.layout);
-    // The values come from the copy, so that they are those of the state the reader keeps.
-    values[0] = 0;
-    for (int i = 1; i <= NUM_INPUTS; i++) {
-        const InputRead &r = input_reads[i];
-        const int32_t c = r.fine_bit ? now.analog[r.slot] : r.counter >= 0 ? now.switch_count[r.counter] : 0;
-        values[i] = value_of(r, c, now.fine_set, now.fine);
-    }
-    state.seen = now;
+    Controls &seen = state.seen;
+    const bool analog_moved = (words_differ(gui.analog, seen.analog) | words_differ(gui.fine, seen.fine) |
+                               (gui.fine_set ^ seen.fine_set)) != 0;
+    const bool switch_moved = words_differ(gui.switch_count, seen.switch_count) != 0;
+    const bool all = !state.valid || Transmitter.ignored_inputs != seen.layout;
+    if (!all && !analog_moved && !switch_moved) return false;
+    take_controls(seen);
     state.valid = true;
+    if ((uint64_t{1} << 32 | seen.layout) != reads_key) work_out_reads(seen.layout);
+    // Only the inputs of the kind of control that moved are read again; a new layout reads all.
+    // The values come from the state the reader keeps, not from the live controls.
+    if (all)
+        for (int i = 0; i <= NUM_INPUTS; i++)
+            values[i] = 0;
+    if (all || analog_moved)
+        for (unsigned k = 0; k < num_analog_reads; k++) {
+            const InputRead &r = input_reads[analog_reads[k]];
+            values[analog_reads[k]] = value_of(r, seen.analog[r.slot], seen.fine_set, seen.fine);
+        }
+    if (all || switch_moved)
+        for (unsigned k = 0; k < num_switch_reads; k++) {
+            const InputRead &r = input_reads[switch_reads[k]];
+            values[switch_reads[k]] = value_of(r, seen.switch_count[r.counter], seen.fine_set, seen.fine);
+        }
     return true;
 }
 
