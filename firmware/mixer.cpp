@@ -265,14 +265,16 @@ volatile bool pass_effects;
 } // namespace
 
 // The body of MIXER_ApplyMixer, inlined into the pass; `memo` is the rule slot's memo, or null
-// outside the pass.
-// `epoch`: the rules' epoch in a full pass (`trusting`), 0 in any other.
-template <bool trusting = false>
-[[gnu::always_inline]] static inline void apply_mixer(Mixer *mixer, int32_t *values,
-                                                      const int32_t *orig_value, const TrimIndex &trims,
-                                                      RuleMemo *memo, uint64_t epoch = 0) {
+// outside the pass. `epoch`: the rules' epoch in a full pass (`trusting`), 0 in any other.
+// `by_dest`: `orig` holds the values of every channel at the start of the pass (the rule's own is
+// at its destination); else it points at the destination's value, or is null.
+template <bool trusting = false, bool by_dest = false>
+[[gnu::always_inline]] static inline void apply_mixer(Mixer *mixer, int32_t *values, const int32_t *orig,
+                                                      const TrimIndex &trims, RuleMemo *memo,
+                                                      uint64_t epoch = 0) {
     // A destination beyond the virtual channels (only a damaged file makes one) is not written.
     if (!mixer->src || mixer->dest >= NUM_CHANNELS || !switch_is_on(mixer->sw, values)) return;
+    const int32_t *orig_value = by_dest ? orig + mixer->dest : orig;
     int32_t &dest = values[SOURCE_FIRST_CHANNEL + mixer->dest];
     const int64_t cur = dest;
 
@@ -365,8 +367,7 @@ static void run_rules(int32_t *values, const int32_t *orig, const TrimIndex &tri
     for (unsigned i = 0; i < NUM_MIXERS; i++) {
         Mixer &mixer = Model.mixers[i];
         if (!mixer.src) break;
-        apply_mixer<trusting>(&mixer, values, mixer.dest < NUM_CHANNELS ? &orig[mixer.dest] : nullptr, trims,
-                              memos ? &rule_memo[i] : nullptr, epoch);
+        apply_mixer<trusting, true>(&mixer, values, orig, trims, memos ? &rule_memo[i] : nullptr, epoch);
     }
 }
 
