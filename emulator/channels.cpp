@@ -329,6 +329,7 @@ struct InputRead {
     bool is_switch = false;
     uint16_t fine_bit = 0; // the stick or knob's bit in gui.fine_set, 0 for the others
     uint8_t slot = 0;
+    int8_t counter = -1; // the switch counter's index, -1 for the others
     int32_t mul = 0, add = 0;
     uint8_t positions = 1, k = 0;
     int32_t by_count[6] = {};
@@ -349,6 +350,7 @@ InputRead read_of(const InputSource &s) {
     } else if (s.kind == InputSource::SWITCH) {
         r.control = &gui.switch_count[s.counter - 1];
         r.is_switch = true;
+        r.counter = static_cast<int8_t>(s.counter - 1);
         r.positions = s.positions;
         r.k = s.k;
         for (int c = 0; c < 6; c++)
@@ -357,14 +359,63 @@ InputRead read_of(const InputSource &s) {
     return r;
 }
 
+// An input's value from its read and the control's count or step `c`.
+[[gnu::always_inline]] inline int32_t value_of(const InputRead &r, int32_t c, uint32_t fine_set,
+                                               const int32_t *fine) {
+    if (fine_set & r.fine_bit) return fine[r.slot];
+    if (!r.is_switch) return c * r.mul + r.add;
+    if (static_cast<uint32_t>(c) < 6) return r.by_count[c];
+    return c % r.positions == r.k ? 10000 : -10000;
+}
+
+// The inputs 1..30 read from a stick or knob, and those read from a switch counter.
+uint8_t analog_reads[NUM_INPUTS], switch_reads[NUM_INPUTS];
+unsigned num_analog_reads, num_switch_reads;
+
+void work_out_reads(uint32_t mask) {
+    num_analog_reads = num_switch_reads = 0;
+    for (int i = 0; i <= NUM_INPUTS; i++) {
+        const InputRead r = read_of(describe_input(i, mask));
+        input_reads[i] = r;
+        if (i && r.fine_bit) analog_reads[num_analog_reads++] = static_cast<uint8_t>(i);
+        if (i && r.counter >= 0) switch_reads[num_switch_reads++] = static_cast<uint8_t>(i);
+    }
+    reads_key = uint64_t{1} << 32 | mask;
+}
+
 // Kept out of the read itself, so that the common path stays a short leaf.
 [[gnu::noinline]] int32_t read_uncommon(int input, uint32_t mask) {
-    if (input >= 0 && input <= NUM_INPUTS) {
-        for (int i = 0; i <= NUM_INPUTS; i++)
-            input_reads[i] = read_of(describe_input(i, mask));
-        reads_key = uint64_t{1} << 32 | mask;
-    }
+    if (input >= 0 && input <= NUM_INPUTS) work_out_reads(mask);
     return source_value(describe_input(input, mask));
+}
+
+// Everything the inputs' values depend on: the controls and the switch layout. A reader of every
+// input keeps the state it last read them in.
+struct Controls {
+    int32_t analog[NUM_ANALOG_SLOTS];
+    int32_t switch_count[NUM_SWITCH_KEYS];
+    int32_t fine[NUM_ANALOG_SLOTS];
+    uint32_t fine_set, layout;
+};
+struct ReaderState {
+    Controls seen;
+    bool valid;
+};
+ReaderState readers[NUM_INPUT_READERS];
+
+void take_controls(Controls &c) {
+    memcpy(c.analog, gui.analog, sizeof c.analog);
+    memcpy(c.switch_count, gui.switch_count, sizeof c.switch_count);
+    memcpy(c.fine, gui.fine, sizeof c.fine);
+    c.fine_set = gui.fine_set;
+    c.layout = Transmitter.ignored_inputs;
+}
+
+template <size_t n> uint32_t words_differ(const int32_t (&a)[n], const int32_t (&b)[n]) {
+    uint32_t diff = 0;
+    for (size_t i = 0; i < n; i++)
+        diff |= static_cast<uint32_t>(a[i] ^ b[i]);
+    return diff;
 }
 
 } // namespace
@@ -374,11 +425,36 @@ int32_t CHAN_ReadInput(int input) {
     if (static_cast<unsigned>(input) > NUM_INPUTS || key != reads_key)
         return read_uncommon(input, static_cast<uint32_t>(key));
     const InputRead &r = input_reads[input];
-    const int32_t c = *r.control;
-    if (gui.fine_set & r.fine_bit) return gui.fine[r.slot];
-    if (!r.is_switch) return c * r.mul + r.add;
-    if (static_cast<uint32_t>(c) < 6) return r.by_count[c];
-    return c % r.positions == r.k ? 10000 : -10000;
+    return value_of(r, *r.control, gui.fine_set, gui.fine);
+}
+
+bool CHAN_ReadInputs(int32_t *values, InputReader reader) {
+    ReaderState &state = readers[reader < NUM_INPUT_READERS ? reader : 0];
+    Controls &seen = state.seen;
+    const bool analog_moved = (words_differ(gui.analog, seen.analog) | words_differ(gui.fine, seen.fine) |
+                               (gui.fine_set ^ seen.fine_set)) != 0;
+    const bool switch_moved = words_differ(gui.switch_count, seen.switch_count) != 0;
+    const bool all = !state.valid || Transmitter.ignored_inputs != seen.layout;
+    if (!all && !analog_moved && !switch_moved) return false;
+    take_controls(seen);
+    state.valid = true;
+    if ((uint64_t{1} << 32 | seen.layout) != reads_key) work_out_reads(seen.layout);
+    // Only the inputs of the kind of control that moved are read again; a new layout reads all.
+    // The values come from the state the reader keeps, not from the live controls.
+    if (all)
+        for (int i = 0; i <= NUM_INPUTS; i++)
+            values[i] = 0;
+    if (all || analog_moved)
+        for (unsigned k = 0; k < num_analog_reads; k++) {
+            const InputRead &r = input_reads[analog_reads[k]];
+            values[analog_reads[k]] = value_of(r, seen.analog[r.slot], seen.fine_set, seen.fine);
+        }
+    if (all || switch_moved)
+        for (unsigned k = 0; k < num_switch_reads; k++) {
+            const InputRead &r = input_reads[switch_reads[k]];
+            values[switch_reads[k]] = value_of(r, seen.switch_count[r.counter], seen.fine_set, seen.fine);
+        }
+    return true;
 }
 
 int32_t CHAN_ReadRawInput(int input) { return CHAN_ReadInput(input); }

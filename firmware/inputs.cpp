@@ -100,6 +100,8 @@ unsigned step_source(unsigned num, int direction) {
 // positions were on in the previous scan.
 int8_t analog_level[NUM_ANALOG_INPUTS + 1];
 bool switch_was_on[NUM_INPUTS + 1];
+int32_t scan_inputs[NUM_INPUTS + 1]; // the inputs as the last scan read them
+bool scan_found;                     // whether the last scan reported a change
 constexpr int ANALOG_MOVE = 35;
 
 } // namespace
@@ -179,9 +181,13 @@ const char *INPUT_MapSourceName(unsigned idx, unsigned *src) {
 }
 
 unsigned INPUT_ScanChanges() {
+    // With the inputs where the last scan found them and nothing left to report then, the scan
+    // would find nothing again and change none of its state.
+    const bool read = CHAN_ReadInputs(scan_inputs, INPUT_READER_SCAN);
+    if (!read && !scan_found) return 0;
     unsigned changed = 0;
     for (int i = 1; i <= NUM_ANALOG_INPUTS; i++) {
-        const int level = CHAN_ReadInput(i) >> 7; // value / 128, rounded toward minus infinity
+        const int level = scan_inputs[i] >> 7; // value / 128, rounded toward minus infinity
         const int last = analog_level[i];
         if (!changed && (level - last > ANALOG_MOVE || last - level > ANALOG_MOVE)) {
             changed = MIXER_MapChannel(static_cast<unsigned>(i));
@@ -189,10 +195,11 @@ unsigned INPUT_ScanChanges() {
         }
     }
     for (int i = SOURCE_FIRST_SWITCH; i <= NUM_INPUTS; i++) {
-        const bool on = CHAN_ReadInput(i) > 0;
+        const bool on = scan_inputs[i] > 0;
         if (!changed && on && !switch_was_on[i]) changed = static_cast<unsigned>(i);
         switch_was_on[i] = on;
     }
+    scan_found = changed != 0;
     return changed;
 }
 

@@ -69,7 +69,10 @@ int32_t trim_value(const Trim &trim, const int32_t *values) {
 // Which trim acts on each source number (-1: none): the first trim whose source, with sticks
 // mapped by the stick mode, is that number. Built once per pass, and by each outside call of a
 // pass step, so that a rule looks its trim up instead of searching.
-using TrimIndex = int8_t[NUM_SOURCES + 1];
+// Indexed by any 7-bit source number, so that a look-up needs no range check.
+constexpr unsigned TRIM_INDEX_SIZE = 128;
+static_assert(MIXER_SRC(0xFF) < TRIM_INDEX_SIZE && NUM_SOURCES < TRIM_INDEX_SIZE);
+using TrimIndex = int8_t[TRIM_INDEX_SIZE];
 
 void index_trims(TrimIndex &index) {
     memset(index, -1, sizeof(index));
@@ -80,8 +83,8 @@ void index_trims(TrimIndex &index) {
 }
 
 int32_t get_trim(unsigned src, const int32_t *values, const TrimIndex &index) {
-    if (src > NUM_SOURCES || index[src] < 0) return 0;
-    return trim_value(Model.trims[index[src]], values);
+    const int t = index[src & (TRIM_INDEX_SIZE - 1)];
+    return t < 0 ? 0 : trim_value(Model.trims[t], values);
 }
 
 void beep() {
@@ -175,7 +178,13 @@ void MIXER_Init() {
 
 int32_t *MIXER_GetInputs() { return raw; }
 
-void MIXER_UpdateRawInputs() {
+namespace {
+
+// The inputs as the pass holding the memos last read them (a reader's calls must not overlap).
+int32_t pass_inputs[NUM_INPUTS + 1];
+
+// `cached`: the inputs come from pass_inputs, read anew only when a control has moved.
+template <bool cached> void update_raw_inputs() {
     const bool stick_override = Model.ppmin_mode == PPMIN_STICK && trainer_active(raw);
     // The stick mode maps only the four sticks (inputs 1..4); it is looked up once per pass.
     constexpr unsigned LAST_STICK = 4;
@@ -184,16 +193,24 @@ void MIXER_UpdateRawInputs() {
     unsigned mapped[LAST_STICK + 1];
     for (unsigned i = 1; i <= LAST_STICK; i++)
         mapped[i] = MIXER_MapChannel(i);
-    for (int i = 1; i <= NUM_INPUTS; i++) {
-        if (stick_override) {
-            const int k = ppm_map_find(i);
-            if (k >= 0) {
-                if (ppmSync) raw[i] = ppmChannels[k];
-                continue; // out of sync: the input keeps its last value
+    if (cached) CHAN_ReadInputs(pass_inputs, INPUT_READER_MIXER);
+    if (cached && !stick_override) {
+        for (unsigned i = 1; i <= LAST_STICK; i++)
+            raw[i] = pass_inputs[mapped[i]];
+        memcpy(&raw[LAST_STICK + 1], &pass_inputs[LAST_STICK + 1],
+               (NUM_INPUTS - LAST_STICK) * sizeof(int32_t));
+    } else {
+        for (int i = 1; i <= NUM_INPUTS; i++) {
+            if (stick_override) {
+                const int k = ppm_map_find(i);
+                if (k >= 0) {
+                    if (ppmSync) raw[i] = ppmChannels[k];
+                    continue; // out of sync: the input keeps its last value
+                }
             }
+            const int input = static_cast<int>(i <= int{LAST_STICK} ? mapped[i] : static_cast<unsigned>(i));
+            raw[i] = cached ? pass_inputs[input] : CHAN_ReadInput(input);
         }
-        raw[i] =
-            CHAN_ReadInput(static_cast<int>(i <= int{LAST_STICK} ? mapped[i] : static_cast<unsigned>(i)));
     }
     if (Model.ppmin_mode == PPMIN_EXTEND && ppmSync) {
         // A count read from a file may exceed the eight PPM sources.
@@ -203,6 +220,10 @@ void MIXER_UpdateRawInputs() {
             raw[SOURCE_FIRST_PPM + k] = ppmChannels[k];
     }
 }
+
+} // namespace
+
+void MIXER_UpdateRawInputs() { update_raw_inputs<false>(); }
 
 namespace {
 
@@ -216,10 +237,17 @@ static_assert(RULE_KEY + 1 == sizeof(Mixer) && RULE_KEY > offsetof(Mixer, offset
 struct RuleMemo {
     int64_t value = 0;
     int32_t x = 0;
+    uint64_t epoch = 0; // the epoch in which a full pass last found or wrote the key; 0: none
     bool valid = false;
     uint8_t key[RULE_KEY] = {};
 };
 RuleMemo rule_memo[NUM_MIXERS];
+// The rules' epoch: full passes of one epoch meet the rules byte for byte the same, so a memo whose
+// key a full pass of the current epoch found or wrote still holds its rule's bytes and is trusted
+// without comparing them. A full pass that finds the rules changed starts a new epoch, and so does
+// the first one after a pass of MIXER_EvalMixers, which may have met other rules.
+uint64_t memo_epoch;
+bool epoch_ended = true;
 // Set while a pass uses the memos (the rule memos and the record of the last full pass). A pass that
 // the 5 ms interrupt starts while the main loop is inside one (a page computing the channels) goes
 // without them, so that neither meets an entry the other has half written.
@@ -237,12 +265,16 @@ volatile bool pass_effects;
 } // namespace
 
 // The body of MIXER_ApplyMixer, inlined into the pass; `memo` is the rule slot's memo, or null
-// outside the pass.
-[[gnu::always_inline]] static inline void apply_mixer(Mixer *mixer, int32_t *values,
-                                                      const int32_t *orig_value, const TrimIndex &trims,
-                                                      RuleMemo *memo) {
+// outside the pass. `epoch`: the rules' epoch in a full pass (`trusting`), 0 in any other.
+// `by_dest`: `orig` holds the values of every channel at the start of the pass (the rule's own is
+// at its destination); else it points at the destination's value, or is null.
+template <bool trusting = false, bool by_dest = false>
+[[gnu::always_inline]] static inline void apply_mixer(Mixer *mixer, int32_t *values, const int32_t *orig,
+                                                      const TrimIndex &trims, RuleMemo *memo,
+                                                      uint64_t epoch = 0) {
     // A destination beyond the virtual channels (only a damaged file makes one) is not written.
     if (!mixer->src || mixer->dest >= NUM_CHANNELS || !switch_is_on(mixer->sw, values)) return;
+    const int32_t *orig_value = by_dest ? orig + mixer->dest : orig;
     int32_t &dest = values[SOURCE_FIRST_CHANNEL + mixer->dest];
     const int64_t cur = dest;
 
@@ -250,13 +282,17 @@ volatile bool pass_effects;
     int64_t value;
     if (!memo) {
         value = scaled_curve(x, *mixer);
+    } else if (trusting && memo->epoch == epoch && memo->x == x) {
+        value = memo->value; // memos of an epoch are valid
     } else if (memo->valid && memo->x == x && memcmp(memo->key, mixer, RULE_KEY) == 0) {
         value = memo->value;
+        memo->epoch = epoch;
     } else {
         value = scaled_curve(x, *mixer);
         memo->value = value;
         memo->x = x;
         memcpy(memo->key, mixer, RULE_KEY);
+        memo->epoch = epoch;
         memo->valid = true;
     }
 
@@ -326,23 +362,26 @@ void MIXER_ApplyMixer(Mixer *mixer, int32_t *values, const int32_t *orig_value) 
 }
 
 // The rules in order, each with its slot's memo when `memos`.
-template <bool memos> static void run_rules(int32_t *values, const int32_t *orig, const TrimIndex &trims) {
+template <bool memos, bool trusting>
+static void run_rules(int32_t *values, const int32_t *orig, const TrimIndex &trims, uint64_t epoch) {
     for (unsigned i = 0; i < NUM_MIXERS; i++) {
         Mixer &mixer = Model.mixers[i];
         if (!mixer.src) break;
-        apply_mixer(&mixer, values, mixer.dest < NUM_CHANNELS ? &orig[mixer.dest] : nullptr, trims,
-                    memos ? &rule_memo[i] : nullptr);
+        apply_mixer<trusting, true>(&mixer, values, orig, trims, memos ? &rule_memo[i] : nullptr, epoch);
     }
 }
 
-// Runs the rules over values; `owner` says whether this pass holds the memos.
-static void eval_rules(int32_t *values, const TrimIndex &trims, bool owner) {
+// Runs the rules over values; `owner` says whether this pass holds the memos, `epoch` as for
+// apply_mixer.
+static void eval_rules(int32_t *values, const TrimIndex &trims, bool owner, uint64_t epoch = 0) {
     int32_t orig[NUM_CHANNELS];
     memcpy(orig, values + SOURCE_FIRST_CHANNEL, sizeof(orig));
-    if (owner)
-        run_rules<true>(values, orig, trims);
+    if (owner && epoch)
+        run_rules<true, true>(values, orig, trims, epoch);
+    else if (owner)
+        run_rules<true, false>(values, orig, trims, 0);
     else
-        run_rules<false>(values, orig, trims);
+        run_rules<false, false>(values, orig, trims, 0);
 }
 
 // Takes the memos for a pass: false when another pass holds them, which then keeps no record.
@@ -363,6 +402,7 @@ static void give_memos() {
 
 static void eval_mixers(int32_t *values, const TrimIndex &trims) {
     const bool owner = take_memos();
+    if (owner) epoch_ended = true;
     eval_rules(values, trims, owner);
     if (owner) give_memos();
 }
@@ -373,9 +413,16 @@ void MIXER_EvalMixers(int32_t *values) {
     eval_mixers(values, trims);
 }
 
-int32_t MIXER_CreateCyclicOutput(const int32_t *values, unsigned k) {
-    if (k < 1 || k > 3) return 0;
-    if (Model.swash_type == SWASH_NONE) return values[SOURCE_FIRST_VIRT - 1 + k];
+namespace {
+
+// The three swash plate outputs from the aileron, elevator and collective mixes (the first three
+// virtual channels).
+void cyclic_outputs(const int32_t *values, int32_t *out) {
+    if (Model.swash_type == SWASH_NONE) {
+        for (unsigned k = 0; k < 3; k++)
+            out[k] = values[SOURCE_FIRST_VIRT + k];
+        return;
+    }
     int32_t a = values[SOURCE_FIRST_VIRT], e = values[SOURCE_FIRST_VIRT + 1],
             c = values[SOURCE_FIRST_VIRT + 2];
     if (Model.swash_invert & SWASH_INV_ELEVATOR) e = -e;
@@ -387,23 +434,32 @@ int32_t MIXER_CreateCyclicOutput(const int32_t *values, unsigned k) {
         e = e * Model.swash_mix[1] / 100;
         c = c * Model.swash_mix[2] / 100;
     }
-    const int32_t out[3][3] = {
-        {c - e, c + e / 2 + a, c + e / 2 - a}, // 120
-        {c - a, c + a / 2 + e, c + a / 2 - e}, // 120X
-        {c - e, c + e + a, c + e - a},         // 140
-    };
     switch (Model.swash_type) {
     case SWASH_120:
-        return out[0][k - 1];
+        out[0] = c - e, out[1] = c + e / 2 + a, out[2] = c + e / 2 - a;
+        break;
     case SWASH_120X:
-        return out[1][k - 1];
+        out[0] = c - a, out[1] = c + a / 2 + e, out[2] = c + a / 2 - e;
+        break;
     case SWASH_140:
-        return out[2][k - 1];
+        out[0] = c - e, out[1] = c + e + a, out[2] = c + e - a;
+        break;
     case SWASH_90:
-        return k == 1 ? c - e : k == 2 ? c + a : c - a;
+        out[0] = c - e, out[1] = c + a, out[2] = c - a;
+        break;
     default:
-        return k == 1 ? a : k == 2 ? e : c;
+        out[0] = a, out[1] = e, out[2] = c;
+        break;
     }
+}
+
+} // namespace
+
+int32_t MIXER_CreateCyclicOutput(const int32_t *values, unsigned k) {
+    if (k < 1 || k > 3) return 0;
+    int32_t out[3];
+    cyclic_outputs(values, out);
+    return out[k - 1];
 }
 
 // Inlined into each caller, so that the pass, which applies every stage, tests no flags.
@@ -499,17 +555,87 @@ bool MIXER_GetCachedInputs(std::span<int32_t, NUM_INPUTS + 1> values, unsigned t
 namespace {
 
 // What a full pass reads once the inputs are read, and what it leaves: a pass that starts from the
-// same state as the last one (the sticks and switches where they were, the model unchanged, the
-// outputs where that pass left them) gives the same result, so it is copied instead of computed.
+// same state as the last one (the sticks and switches where they were, the parts of the model it
+// reads unchanged, the outputs where that pass left them) gives the same result, so it is copied
+// instead of computed.
 struct PassRecord {
     MixerRaw raw_in, raw_out;
     int32_t channels_in[NUM_OUT_CHANNELS], channels_out[NUM_OUT_CHANNELS];
     int32_t ppm[NUM_PPM_INPUTS];
-    ModelRecord model;
+    ModelRecord model;  // only the parts a pass reads are kept
+    size_t rules_bytes; // the rules kept in model.mixers: up to the first free entry, that one included
     uint8_t ppm_sync, mode;
-    bool valid;
+    bool valid, rules_kept;
 };
 PassRecord last_pass;
+
+// The parts of the model record a pass reads besides the rules: the trainer and swash fields with
+// their neighbours, the templates, the PPM map, and the trims with the limits. The rules are read
+// up to the first free entry, which ends the list.
+struct ModelPart {
+    size_t offset, size;
+};
+constexpr ModelPart MODEL_PARTS[] = {
+    {offsetof(ModelRecord, num_channels), offsetof(ModelRecord, name) - offsetof(ModelRecord, num_channels)},
+    {offsetof(ModelRecord, templates), sizeof(ModelRecord::templates)},
+    {offsetof(ModelRecord, ppm_map), sizeof(ModelRecord::ppm_map)},
+    {offsetof(ModelRecord, trims), sizeof(ModelRecord::trims)},
+    {offsetof(ModelRecord, limits), sizeof(ModelRecord::limits)},
+};
+
+// The bytes of the rules up to the first free entry, that one included.
+size_t rules_read() {
+    unsigned n = 0;
+    while (n < NUM_MIXERS && Model.mixers[n].src)
+        n++;
+    return (n < NUM_MIXERS ? n + 1 : n) * sizeof(Mixer);
+}
+
+bool same_model_parts(const ModelRecord &kept) {
+    const auto *a = reinterpret_cast<const unsigned char *>(&kept);
+    const auto *b = reinterpret_cast<const unsigned char *>(&Model);
+    for (const ModelPart &part : MODEL_PARTS)
+        if (memcmp(a + part.offset, b + part.offset, part.size) != 0) return false;
+    return true;
+}
+
+void keep_model_parts(ModelRecord &kept) {
+    auto *a = reinterpret_cast<unsigned char *>(&kept);
+    const auto *b = reinterpret_cast<const unsigned char *>(&Model);
+    for (const ModelPart &part : MODEL_PARTS)
+        memcpy(a + part.offset, b + part.offset, part.size);
+}
+
+// Whether the rules stand as kept: the same bytes up to the kept list's free entry end both lists
+// there.
+bool same_rules(const PassRecord &r) {
+    return r.rules_kept && memcmp(r.model.mixers, Model.mixers, r.rules_bytes) == 0;
+}
+
+// The trim index of the passes that hold the memos, with the trim sources and the stick mode it was
+// built from.
+struct KeptTrims {
+    TrimIndex index;
+    uint8_t src[NUM_TRIMS];
+    StickMode mode;
+    bool valid;
+};
+KeptTrims kept_trims;
+
+const TrimIndex &pass_trims() {
+    KeptTrims &k = kept_trims;
+    bool same = k.valid && k.mode == Transmitter.mode;
+    for (unsigned t = 0; t < NUM_TRIMS; t++)
+        same = same && k.src[t] == Model.trims[t].src;
+    if (!same) {
+        index_trims(k.index);
+        for (unsigned t = 0; t < NUM_TRIMS; t++)
+            k.src[t] = Model.trims[t].src;
+        k.mode = Transmitter.mode;
+        k.valid = true;
+    }
+    return k.index;
+}
 
 void pass_state(int32_t *channels, int32_t *ppm) {
     for (unsigned i = 0; i < NUM_OUT_CHANNELS; i++)
@@ -522,8 +648,7 @@ bool same_as_last_pass(const int32_t *channels, const int32_t *ppm) {
     const PassRecord &r = last_pass;
     return r.valid && memcmp(r.raw_in, raw, sizeof raw) == 0 &&
            memcmp(r.channels_in, channels, sizeof r.channels_in) == 0 && r.ppm_sync == ppmSync &&
-           r.mode == Transmitter.mode && memcmp(r.ppm, ppm, sizeof r.ppm) == 0 &&
-           memcmp(&r.model, &Model, sizeof Model) == 0;
+           r.mode == Transmitter.mode && memcmp(r.ppm, ppm, sizeof r.ppm) == 0 && same_model_parts(r.model);
 }
 
 } // namespace
@@ -533,12 +658,16 @@ void MIXER_CalcChannels() {
     if (owner) {
         pass_effects = false;
         std::atomic_signal_fence(std::memory_order_seq_cst);
+        update_raw_inputs<true>();
+    } else {
+        update_raw_inputs<false>();
     }
-    MIXER_UpdateRawInputs();
     int32_t channels[NUM_OUT_CHANNELS], ppm[NUM_PPM_INPUTS];
+    uint64_t epoch = 0;
     if (owner) {
         pass_state(channels, ppm);
-        if (same_as_last_pass(channels, ppm)) {
+        const bool rules_same = same_rules(last_pass);
+        if (rules_same && same_as_last_pass(channels, ppm)) {
             memcpy(raw, last_pass.raw_out, sizeof raw);
             for (unsigned ch = 0; ch < NUM_OUT_CHANNELS; ch++)
                 Channels[ch] = last_pass.channels_out[ch];
@@ -550,17 +679,32 @@ void MIXER_CalcChannels() {
         memcpy(r.raw_in, raw, sizeof raw);
         memcpy(r.channels_in, channels, sizeof channels);
         memcpy(r.ppm, ppm, sizeof ppm);
-        r.model = Model;
+        keep_model_parts(r.model);
+        if (!rules_same) {
+            r.rules_kept = false;
+            r.rules_bytes = rules_read();
+            memcpy(r.model.mixers, Model.mixers, r.rules_bytes);
+            r.rules_kept = true;
+        }
         r.ppm_sync = ppmSync;
         r.mode = static_cast<uint8_t>(Transmitter.mode);
+        if (!rules_same || epoch_ended) memo_epoch++;
+        epoch_ended = false;
+        epoch = memo_epoch;
     }
-    TrimIndex trims;
-    index_trims(trims);
-    eval_rules(raw, trims, owner);
+    TrimIndex own_trims;
+    if (!owner) index_trims(own_trims);
+    const TrimIndex &trims = owner ? pass_trims() : own_trims;
+    eval_rules(raw, trims, owner, epoch);
+    // The swash outputs read only virtual channels, which no output channel's write changes.
+    int32_t cyclic[3];
+    bool cyclic_known = false;
     for (unsigned ch = 0; ch < NUM_OUT_CHANNELS; ch++) {
         const MixerTemplate t = Model.templates[ch];
-        if (t == TEMPLATE_CYCLIC1 || t == TEMPLATE_CYCLIC2 || t == TEMPLATE_CYCLIC3)
-            raw[SOURCE_FIRST_CHANNEL + ch] = MIXER_CreateCyclicOutput(raw, t - TEMPLATE_CYCLIC1 + 1u);
+        if (t != TEMPLATE_CYCLIC1 && t != TEMPLATE_CYCLIC2 && t != TEMPLATE_CYCLIC3) continue;
+        if (!cyclic_known) cyclic_outputs(raw, cyclic);
+        cyclic_known = true;
+        raw[SOURCE_FIRST_CHANNEL + ch] = cyclic[t - TEMPLATE_CYCLIC1];
     }
     for (unsigned ch = 0; ch < NUM_OUT_CHANNELS; ch++)
         Channels[ch] = get_channel(ch, APPLY_ALL, trims);

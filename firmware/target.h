@@ -30,6 +30,13 @@ uint32_t ScanButtons();
 int PWR_CheckPowerSwitch();
 int32_t CHAN_ReadInput(int input);
 int32_t CHAN_ReadRawInput(int input);
+// Every input 1..NUM_INPUTS as CHAN_ReadInput gives it, into values[1..NUM_INPUTS] (values[0] = 0).
+// Each reader passes its own array every time and leaves it as the call left it: while no control
+// has moved and the switch layout stands since that reader's last call, the array already holds
+// the values and the call returns false without writing it; else it writes them and returns true.
+// A reader's calls never overlap (an interrupt's call inside a main-loop call of the same reader).
+enum InputReader : uint8_t { INPUT_READER_MIXER, INPUT_READER_SCAN, NUM_INPUT_READERS };
+bool CHAN_ReadInputs(int32_t *values, InputReader reader);
 void CHAN_SetSwitchCfg(const char *cfg);
 void CHAN_Init();
 

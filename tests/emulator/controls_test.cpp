@@ -2,6 +2,7 @@
 // extended switch layouts, the switch-configuration words and stick centring.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <initializer_list>
 #include <string>
 
@@ -383,6 +384,47 @@ TEST_F(Controls, ContinuousPositionsAndStepsFromThem) {
     set_stick_positions();
     EXPECT_EQ(CHAN_ReadInput(2), -10000); // the mode-2 throttle at the bottom again
     EXPECT_EQ(CHAN_AnalogValue(SLOT_RIGHT_H), 0);
+}
+
+// The reads of every input at once give what the single reads give, after each kind of change,
+// and are skipped only while nothing they depend on has changed; each reader keeps its own state.
+TEST_F(Controls, ReadingEveryInputAtOnceFollowsEveryChange) {
+    struct Step {
+        const char *what;
+        void (*change)();
+    };
+    const Step steps[] = {
+        {"start", [] {}},
+        {"stick step", [] { type('r'); }},
+        {"continuous position", [] { CHAN_SetAnalog(SLOT_RIGHT_H, 1234); }},
+        {"another continuous position", [] { CHAN_SetAnalog(SLOT_RIGHT_H, -77); }},
+        {"step from the continuous position", [] { type('f'); }},
+        {"switch count", [] { type('z'); }},
+        {"switch count beyond five", [] { gui.switch_count[2] = 7; }},
+        {"layout",
+         [] {
+             cfg({"nostock", "3x2", "2x8", "potx2"});
+         }},
+        {"knob of the new layout", [] { type('t', 3); }},
+        {"written directly", [] { gui.analog[SLOT_LEFT_V] = 9; }},
+    };
+    int32_t values[NUM_INPUTS + 1], other[NUM_INPUTS + 1];
+    for (const auto &step : steps) {
+        step.change();
+        ASSERT_TRUE(CHAN_ReadInputs(values, INPUT_READER_SCAN)) << step.what;
+        for (int i = 0; i <= NUM_INPUTS; i++)
+            EXPECT_EQ(values[i], i ? CHAN_ReadInput(i) : 0) << step.what << ", input " << i;
+        int32_t untouched[NUM_INPUTS + 1];
+        for (auto &v : untouched)
+            v = -1;
+        EXPECT_FALSE(CHAN_ReadInputs(untouched, INPUT_READER_SCAN)) << step.what;
+        for (const int32_t v : untouched)
+            EXPECT_EQ(v, -1) << step.what;
+    }
+    // The other reader has not read yet: it reads the values now.
+    EXPECT_TRUE(CHAN_ReadInputs(other, INPUT_READER_MIXER));
+    EXPECT_EQ(memcmp(other, values, sizeof values), 0);
+    EXPECT_FALSE(CHAN_ReadInputs(other, INPUT_READER_MIXER));
 }
 
 TEST_F(Controls, AnalogInputsByName) {

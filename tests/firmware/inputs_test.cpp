@@ -213,6 +213,20 @@ TEST_F(InputsTest, AnalogMovementIsReportedBeyondThirtyFiveLevels) {
     EXPECT_EQ(INPUT_ScanChanges(), 0u);
 }
 
+// Two sticks moved between two scans: one scan reports one, and the next reports the other
+// though nothing moved between them.
+TEST_F(InputsTest, TwoSticksMovedAtOnceAreReportedInTwoScans) {
+    Transmitter.mode = MODE_1;
+    INPUT_ScanChanges();
+    EXPECT_EQ(INPUT_ScanChanges(), 0u);
+    gui.analog[SLOT_RIGHT_H] = 10; // input 1
+    gui.analog[SLOT_LEFT_H] = 0;   // input 4
+    EXPECT_EQ(INPUT_ScanChanges(), 1u);
+    EXPECT_EQ(INPUT_ScanChanges(), 4u);
+    EXPECT_EQ(INPUT_ScanChanges(), 0u);
+    EXPECT_EQ(INPUT_ScanChanges(), 0u);
+}
+
 TEST_F(InputsTest, ScanReportsTheRoleOfTheMovedStick) {
     Transmitter.mode = MODE_2;
     INPUT_ScanChanges();

@@ -235,6 +235,19 @@ TEST_F(MixerTest, FullPassesFromTheSameStateRepeatAndFollowEveryChange) {
          },
          {-500, 0, 500, 700, 700}},
         {[] { MIXER_GetInputs()[SOURCE_FIRST_CHANNEL] = 9999; }, {700, 700}}, // replaced by the rule
+        {[] {
+             Model.mixers[1] = Model.mixers[0]; // the free entry that ended the list becomes a rule
+             MIXER_SET_MUX(Model.mixers[1], MUX_ADD);
+         },
+         {1200, 1200}},
+        {[] { Model.templates[0] = TEMPLATE_CYCLIC1; }, {700, 200, 200}}, // the first virtual channel
+        {[] { Model.templates[0] = TEMPLATE_SIMPLE; }, {700, 1200, 1200}},
+        {[] {
+             Model.trims[0].src = SOURCE_FIRST_CHANNEL; // a trim of the channel: 4 x 100
+             Model.trims[0].step = 10;
+             Model.trims[0].value[0] = 4;
+         },
+         {1400, 1400}},
     };
     for (size_t i = 0; i < std::size(steps); i++) {
         steps[i].change();
