@@ -3,7 +3,9 @@
 // work. At an expiry it sends the firmware thread a real-time signal; the firmware thread's handler
 // reports "halted" through a pipe and blocks reading a second pipe until the timer thread has run
 // ALARMhandler. That halt is the only mutual exclusion between the two threads, as with a real
-// interrupt: the firmware takes no locks.
+// interrupt: the firmware takes no locks. The timer thread sleeps on a futex with an absolute
+// timeout, so a wake at a deadline costs one system call and no clock read beyond the one that
+// dates the expiry; an armed deadline bumps the futex word and wakes it only when it sleeps.
 #include "rtclock.h"
 
 #include <atomic>
@@ -11,11 +13,11 @@
 #include <csignal>
 #include <ctime>
 #include <fcntl.h>
-#include <poll.h>
+#include <linux/futex.h>
 #include <pthread.h>
 #include <sched.h>
-#include <sys/eventfd.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "emulator/channels.h"
@@ -36,9 +38,22 @@ bool timer_running;
 uint32_t first_expiry;
 int halted_pipe[2] = {-1, -1};
 int resume_pipe[2] = {-1, -1};
-int wake_fd = -1;
 volatile sig_atomic_t halt_requested;
 std::atomic<bool> stop_requested;
+
+// Bumped by every RTCLOCK_Wake; the timer thread sleeps on it as a futex word. `timer_waiting` is
+// set while it sleeps (or is about to), so a wake from the timer thread itself (a protocol that
+// re-arms its timer in its callback) or while it runs costs no system call: the deadline is
+// recomputed after the interrupt work anyway.
+std::atomic<uint32_t> wake_seq;
+std::atomic<bool> timer_waiting;
+static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t) && std::atomic<uint32_t>::is_always_lock_free,
+              "the futex word is a plain 32-bit word");
+
+long futex(int op, uint32_t value, const timespec *timeout) {
+    return syscall(SYS_futex, reinterpret_cast<uint32_t *>(&wake_seq), op | FUTEX_PRIVATE_FLAG, value,
+                   timeout, nullptr, FUTEX_BITSET_MATCH_ANY);
+}
 
 uint64_t mono_ns() {
     timespec ts;
@@ -108,33 +123,39 @@ void run_expiry() {
     write_all(resume_pipe[1], "r", 1);
 }
 
-// Sleeps until clock millisecond `target` or until woken; true when the target was reached.
-bool sleep_until(uint32_t target) {
+// Sleeps until clock millisecond `target` or until the wake counter moves on from `seen`; true
+// when the target was reached.
+bool sleep_until(uint32_t target, uint32_t seen) {
     const uint64_t wake_at = base_ns + static_cast<uint64_t>(target) * 1000000u;
-    for (;;) {
-        const uint64_t now = mono_ns();
-        if (now >= wake_at) return true;
-        const uint64_t left = wake_at - now;
-        timespec ts{static_cast<time_t>(left / 1000000000u), static_cast<long>(left % 1000000000u)};
-        pollfd p{wake_fd, POLLIN, 0};
-        const int r = ppoll(&p, 1, &ts, nullptr);
-        if (r > 0) {
-            uint64_t v;
-            (void)!read(wake_fd, &v, sizeof v);
-            return false;
-        }
-        if (r < 0 && errno != EINTR) return mono_ns() >= wake_at;
+    const timespec at{static_cast<time_t>(wake_at / 1000000000u), static_cast<long>(wake_at % 1000000000u)};
+    bool reached = false;
+    timer_waiting.store(true);
+    // A zero return may be spurious and EINTR is a stray signal: both wait again unless woken.
+    while (wake_seq.load() == seen) {
+        // FUTEX_WAIT_BITSET takes an absolute CLOCK_MONOTONIC time, the clock base_ns is read from.
+        if (futex(FUTEX_WAIT_BITSET, seen, &at) == 0 || errno == EINTR) continue;
+        if (errno == ETIMEDOUT)
+            reached = true;
+        else if (errno != EAGAIN)
+            reached = mono_ns() >= wake_at; // no futex: poll the clock
+        break;
     }
+    timer_waiting.store(false);
+    return reached;
 }
 
 void *timer_main(void *) {
     prctl(PR_SET_TIMERSLACK, 1);
     uint32_t next_expiry = first_expiry;
-    while (!stop_requested.load()) {
+    for (;;) {
+        // The counter is read before the stop flag and the deadlines: a wake after this read ends
+        // the sleep below, so neither a stop nor a newly armed deadline is missed.
+        const uint32_t seen = wake_seq.load();
+        if (stop_requested.load()) break;
         uint32_t deadline;
         uint32_t target = next_expiry + IDLE_RECHECK_MS;
         if (CLOCK_NextDeadline(&deadline)) target = deadline > next_expiry ? deadline : next_expiry;
-        if (!sleep_until(target) || stop_requested.load()) continue;
+        if (!sleep_until(target, seen) || stop_requested.load()) continue;
         const uint32_t now = RTCLOCK_Now();
         run_expiry();
         next_expiry = now + 1;
@@ -173,8 +194,6 @@ bool RTCLOCK_Start() {
     firmware_thread = pthread_self();
     first_expiry = RTCLOCK_Now() + FIRST_EXPIRY_MS;
     if (pipe2(halted_pipe, O_CLOEXEC) || pipe2(resume_pipe, O_CLOEXEC)) return false;
-    wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (wake_fd < 0) return false;
 
     struct sigaction sa = {};
     sa.sa_sigaction = on_halt_signal;
@@ -194,9 +213,10 @@ bool RTCLOCK_Start() {
 }
 
 void RTCLOCK_Wake() {
-    if (wake_fd < 0) return;
-    const uint64_t one = 1;
-    (void)!write(wake_fd, &one, sizeof one);
+    wake_seq.fetch_add(1);
+    // Both sides are sequentially consistent: either this load sees the timer thread waiting, or
+    // its wait reads the new counter and does not sleep.
+    if (timer_waiting.load()) futex(FUTEX_WAKE, 1, nullptr);
 }
 
 void RTCLOCK_Stop() {
