@@ -15,23 +15,25 @@
 #include "firmware/mixer.h"
 #include "firmware/target.h"
 
-// Writing every pass of a long headless run must cost little beside the pass itself, which is
-// cheap: rows are formatted into a buffer that stays in the cache (a row whose values did not
-// change since the last one, as most of them, is its time and the text of that row), and a thread
-// of its own writes the file in pieces of 1 MiB. Pieces that large matter on a busy machine: with
-// 64 KiB ones the pass handed a piece over every 1300 rows and, whenever the writer thread was not
-// scheduled at once, waited for it (a quarter more wall time under load, against a few per cent
-// with 1 MiB pieces).
+// Writing every pass of a long headless run must cost the pass next to nothing, as the pass itself
+// is cheap (a few dozen nanoseconds of a standing model). So the pass only compares its values with
+// the last row's: rows whose values repeat at a steady time step make one run (first time, step,
+// count, values), and a run goes into a ring when its values or its step change. A writer thread
+// of its own turns the runs into text and writes the file in pieces of 1 MiB; the text of a row
+// whose values did not change is its time and the text of the row before.
 //
-// Headless, the pass formats its row at once; a full buffer goes to the writer thread while the
-// pass goes on in the other one. In the window the pass runs in the interrupt work, which may
-// neither wait nor call stdio: it copies its values into a ring, which the writer thread formats
-// and writes every 20 ms; a row the ring has no room for is dropped and counted.
+// Headless, a run is also handed over once it holds RUN_MAX rows, so that the writer keeps up
+// steadily, and the pass waits when the ring is full. In the window the pass runs in the interrupt
+// work, which may neither wait nor call stdio: every row is a run of its own, the writer looks at
+// the ring every 20 ms, and a row the ring has no room for is dropped and counted.
 
 namespace {
 
-struct Row {
+// Rows at ms, ms + step, ... (count of them) with the same values.
+struct Run {
     uint32_t ms;
+    uint32_t step;
+    uint32_t count;
     int32_t values[NUM_OUT_CHANNELS];
 };
 
@@ -39,7 +41,7 @@ FILE *file;
 std::string file_name;
 uint8_t traced[NUM_OUT_CHANNELS];
 unsigned traced_count;
-bool all_traced;   // every channel in its own order: rows compare and copy as one block
+bool all_traced;   // every channel in its own order: the values compare and copy as one block
 bool write_failed; // the writer thread's while it runs
 // Read by the pass; set only while no pass can run concurrently with a half-made state (before
 // the window's clock starts, or on the headless runner's single thread).
@@ -65,7 +67,7 @@ void flush_file() {
     if (!write_failed && fflush(file) != 0) report_write_error();
 }
 
-// ---- formatting -------------------------------------------------------------------------------
+// ---- formatting (the writer thread) ------------------------------------------------------------
 
 char *append_int(char *p, int64_t value) {
     static constexpr char pairs[] =
@@ -124,42 +126,23 @@ ValueText last_text[NUM_OUT_CHANNELS];
 
 constexpr size_t ROW_MAX = 11 + NUM_OUT_CHANNELS * (1 + sizeof(ValueText::text)) + 1;
 constexpr size_t BUFFER_SIZE = 1 << 20;
+constexpr size_t SHORT_ROW = 64;
+static_assert(SHORT_ROW + 11 <= ROW_MAX);
 
 // The values of the last row and their text (",V1,V2...\n").
 int32_t last_values[NUM_OUT_CHANNELS];
 char last_row_text[ROW_MAX];
 size_t last_row_length; // 0: no row yet
 
-// The formatter's two buffers: rows go to buffers[filling], `used` bytes so far.
-char buffers[2][BUFFER_SIZE];
-size_t lengths[2];
-unsigned filling;
+char buffer[BUFFER_SIZE];
 size_t used;
 
-// Headless: the buffer the writer thread is writing, NONE when it is idle, STOP to end it.
-enum : int { NONE = -1, STOP = -2 };
-std::atomic<int> handed{NONE};
-
-// The full buffer goes to the file: headless through the writer thread (waiting for it only when
-// it still writes the other buffer), in the window's writer thread at once.
-void hand_over() {
-    if (from_interrupt) {
-        write_file(buffers[filling], used);
-    } else {
-        for (int h; (h = handed.load()) != NONE;)
-            handed.wait(h);
-        lengths[filling] = used;
-        handed.store(static_cast<int>(filling));
-        handed.notify_one();
-        filling ^= 1;
-    }
+void write_buffer() {
+    write_file(buffer, used);
     used = 0;
 }
 
-void format_row(const Row &r) {
-    if (used + ROW_MAX > BUFFER_SIZE) hand_over();
-    char *const start = buffers[filling];
-    char *p = append_ms(start + used, r.ms);
+void format_run(const Run &r) {
     if (!last_row_length || memcmp(last_values, r.values, traced_count * sizeof r.values[0]) != 0) {
         char *q = last_row_text;
         for (unsigned i = 0; i < traced_count; i++) {
@@ -176,47 +159,87 @@ void format_row(const Row &r) {
         last_row_length = static_cast<size_t>(q - last_row_text);
         memcpy(last_values, r.values, traced_count * sizeof r.values[0]);
     }
-    memcpy(p, last_row_text, last_row_length);
-    used = static_cast<size_t>(p + last_row_length - start);
+    uint32_t ms = r.ms;
+    for (uint32_t k = 0; k < r.count; k++, ms += r.step) {
+        if (used + ROW_MAX > BUFFER_SIZE) write_buffer();
+        char *p = append_ms(buffer + used, ms);
+        // A short row (most are) is copied as one fixed block, which the room for ROW_MAX allows.
+        if (last_row_length <= SHORT_ROW)
+            memcpy(p, last_row_text, SHORT_ROW);
+        else
+            memcpy(p, last_row_text, last_row_length);
+        used = static_cast<size_t>(p + last_row_length - buffer);
+    }
+}
+
+// ---- the ring of runs --------------------------------------------------------------------------
+
+constexpr size_t RING_SIZE = 4096;    // in the window 20 s of passes
+constexpr uint32_t RUN_MAX = 1 << 14; // headless: rows a run holds before it is handed over
+Run ring[RING_SIZE];
+std::atomic<size_t> ring_head, ring_tail;
+std::atomic<unsigned> ring_lost;
+std::atomic<bool> writer_stop;
+// Headless, the writer sleeps on wake_word once it found the ring empty, saying so in
+// writer_waiting; whoever wants it to look again changes the word (so that no wake can be lost).
+std::atomic<bool> writer_waiting;
+std::atomic<uint32_t> wake_word;
+
+void wake_writer() {
+    wake_word.fetch_add(1);
+    wake_word.notify_one();
+}
+
+// The pass's run being made (headless): count 0 when there is none.
+Run open_run;
+
+// Headless: the pass hands a run over, waiting while the ring is full.
+void hand_over(const Run &r) {
+    const size_t head = ring_head.load(std::memory_order_relaxed);
+    for (size_t tail; head - (tail = ring_tail.load(std::memory_order_acquire)) >= RING_SIZE;)
+        ring_tail.wait(tail);
+    ring[head % RING_SIZE] = r;
+    ring_head.store(head + 1);
+    if (writer_waiting.load()) {
+        writer_waiting.store(false);
+        wake_writer();
+    }
+}
+
+// Formats what the ring holds; false when it held nothing.
+bool drain_ring() {
+    size_t tail = ring_tail.load(std::memory_order_relaxed);
+    const size_t head = ring_head.load(std::memory_order_acquire);
+    if (tail == head) return false;
+    for (; tail != head; tail++) {
+        format_run(ring[tail % RING_SIZE]);
+        ring_tail.store(tail + 1, std::memory_order_release);
+    }
+    ring_tail.notify_one();
+    return true;
 }
 
 void headless_writer() {
     for (;;) {
-        const int b = handed.load();
-        if (b == STOP) return;
-        if (b == NONE) {
-            handed.wait(NONE);
-            continue;
-        }
-        write_file(buffers[b], lengths[b]);
-        flush_file();
-        handed.store(NONE);
-        handed.notify_one();
+        if (drain_ring()) continue;
+        if (writer_stop.load()) break;
+        const uint32_t word = wake_word.load();
+        writer_waiting.store(true);
+        // A run handed over before the flag was seen is in the ring already.
+        if (ring_head.load() == ring_tail.load(std::memory_order_relaxed) && !writer_stop.load())
+            wake_word.wait(word);
+        writer_waiting.store(false);
     }
-}
-
-// ---- the window: a ring the writer thread formats ---------------------------------------------
-
-constexpr size_t RING_SIZE = 4096; // 20 s of passes
-Row ring[RING_SIZE];
-std::atomic<size_t> ring_head, ring_tail;
-std::atomic<unsigned> ring_lost;
-std::atomic<bool> window_writer_stop;
-
-void drain_ring() {
-    size_t tail = ring_tail.load(std::memory_order_relaxed);
-    const size_t head = ring_head.load(std::memory_order_acquire);
-    for (; tail != head; tail++) {
-        format_row(ring[tail % RING_SIZE]);
-        ring_tail.store(tail + 1, std::memory_order_release);
-    }
+    drain_ring();
+    write_buffer();
+    flush_file();
 }
 
 void window_writer() {
     for (;;) {
-        const bool stopping = window_writer_stop.load();
+        const bool stopping = writer_stop.load();
         drain_ring();
-        hand_over();
+        write_buffer();
         flush_file();
         if (stopping) return;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -254,14 +277,14 @@ bool TRACE_Start(const char *path, std::span<const uint8_t> channels, bool threa
         t.length = 0;
     last_row_length = 0;
     ms_high = UINT32_MAX;
-    filling = 0;
     used = 0;
     from_interrupt = threaded;
-    handed = NONE;
+    open_run.count = 0;
     ring_head = 0;
     ring_tail = 0;
     ring_lost = 0;
-    window_writer_stop = false;
+    writer_stop = false;
+    writer_waiting = false;
     // The writer never takes the signals the window's clock sends the firmware thread.
     sigset_t all, old_mask;
     sigfillset(&all);
@@ -280,15 +303,10 @@ bool TRACE_Start(const char *path, std::span<const uint8_t> channels, bool threa
 void TRACE_Stop() {
     if (!file) return;
     active.store(false, std::memory_order_release);
-    if (from_interrupt) {
-        window_writer_stop.store(true); // its last round writes what is left
-    } else {
-        if (used) hand_over();
-        for (int h; (h = handed.load()) != NONE;)
-            handed.wait(h);
-        handed.store(STOP);
-        handed.notify_one();
-    }
+    if (!from_interrupt && open_run.count) hand_over(open_run);
+    open_run.count = 0;
+    writer_stop.store(true); // the writer's last round writes what is left
+    wake_writer();
     if (writer.joinable()) writer.join();
     if (const unsigned lost = ring_lost.load()) {
         const std::string note = "# " + std::to_string(lost) + " rows lost: the trace writer fell behind\n";
@@ -300,28 +318,37 @@ void TRACE_Stop() {
 
 void TRACE_Pass() {
     if (!active.load(std::memory_order_acquire)) return;
-    Row r;
-    r.ms = CLOCK_getms();
-    if (!from_interrupt && all_traced) {
-        // Headless with every channel (the common trace): the channels as one block; a row that
-        // repeats the last one's values is its time and a copy of that row's text.
-        const auto *channels = const_cast<const int32_t *>(Channels);
-        if (last_row_length && memcmp(channels, last_values, sizeof last_values) == 0) {
-            if (used + ROW_MAX > BUFFER_SIZE) hand_over();
-            char *const start = buffers[filling];
-            char *p = append_ms(start + used, r.ms);
-            memcpy(p, last_row_text, last_row_length);
-            used = static_cast<size_t>(p + last_row_length - start);
-            return;
-        }
-        memcpy(r.values, channels, sizeof r.values);
-        format_row(r);
-        return;
-    }
-    for (unsigned i = 0; i < traced_count; i++)
-        r.values[i] = Channels[traced[i]];
+    const uint32_t ms = CLOCK_getms();
+    const auto *channels = const_cast<const int32_t *>(Channels);
     if (!from_interrupt) {
-        format_row(r);
+        // Headless: a row that repeats the open run's values at its step lengthens it.
+        Run &r = open_run;
+        bool same = r.count != 0;
+        if (same && all_traced) {
+            uint32_t diff = 0; // without branches, which the compiler turns into a few vector steps
+            for (unsigned i = 0; i < NUM_OUT_CHANNELS; i++)
+                diff |= static_cast<uint32_t>(channels[i] ^ r.values[i]);
+            same = diff == 0;
+        } else if (same) {
+            for (unsigned i = 0; i < traced_count && same; i++)
+                same = channels[traced[i]] == r.values[i];
+        }
+        if (same && r.count < RUN_MAX) {
+            if (r.count == 1) r.step = ms - r.ms;
+            if (ms - r.ms == uint64_t{r.count} * r.step) {
+                r.count++;
+                return;
+            }
+        }
+        if (r.count) hand_over(r);
+        r.ms = ms;
+        r.step = 0;
+        r.count = 1;
+        if (all_traced)
+            memcpy(r.values, channels, sizeof r.values);
+        else
+            for (unsigned i = 0; i < traced_count; i++)
+                r.values[i] = channels[traced[i]];
         return;
     }
     // The interrupt side in the window: no allocation, no stdio, no waiting.
@@ -330,6 +357,11 @@ void TRACE_Pass() {
         ring_lost.fetch_add(1, std::memory_order_relaxed);
         return;
     }
-    ring[head % RING_SIZE] = r;
+    Run &r = ring[head % RING_SIZE];
+    r.ms = ms;
+    r.step = 0;
+    r.count = 1;
+    for (unsigned i = 0; i < traced_count; i++)
+        r.values[i] = channels[traced[i]];
     ring_head.store(head + 1, std::memory_order_release);
 }

@@ -1,10 +1,10 @@
 // Channel traces: one CSV row per mixer pass (`ms,Ch1,...`, the values on the scale where 10000 is
 // 100 %), written by the headless `trace` command and the --trace option.
 //
-// The interrupt work calls TRACE_Pass after each mixer pass. Headless, the row is formatted there
-// and a writer thread writes the full buffers; in the window (TRACE_Start with `threaded`) the
-// pass only copies the values into a ring that the writer thread formats and writes, since the
-// interrupt work may neither wait nor call stdio.
+// The interrupt work calls TRACE_Pass after each mixer pass, which only records the row (rows with
+// the same values at a steady step as one run); a writer thread formats and writes them. Headless
+// the pass waits when the writer is far behind; in the window (TRACE_Start with `threaded`) it may
+// not wait, and a row that finds no room is dropped and counted in the file.
 #pragma once
 
 #include <cstdint>
