@@ -37,12 +37,55 @@ struct Run {
     int32_t values[NUM_OUT_CHANNELS];
 };
 
+// The text of a traced value in the last row.
+struct ValueText {
+    int32_t value;
+    uint8_t length; // 0: none yet
+    char text[12];
+};
+
+constexpr size_t ROW_MAX = 11 + NUM_OUT_CHANNELS * (1 + sizeof(ValueText::text)) + 1;
+constexpr size_t BUFFER_SIZE = 1 << 20;
+constexpr size_t SHORT_ROW = 64;
+static_assert(SHORT_ROW + 11 <= ROW_MAX);
+
+// What the writer thread writes while a trace runs, on cache lines of its own: the pass runs on
+// another core, and a variable it reads that shared a line with one the writer had just written
+// would make it wait for that line to come back (a tenth of a traced run's time, measured before
+// they were kept apart).
+struct alignas(64) WriterSide {
+    bool write_failed;
+    // The time's hundreds as text, kept from row to row: most rows change only the last two digits.
+    char ms_high_text[12];
+    size_t ms_high_length;
+    uint32_t ms_high = UINT32_MAX; // UINT32_MAX: none yet
+    ValueText last_text[NUM_OUT_CHANNELS];
+    // The values of the last row and their text (",V1,V2...\n").
+    int32_t last_values[NUM_OUT_CHANNELS];
+    char last_row_text[ROW_MAX];
+    size_t last_row_length;        // 0: no row yet
+    std::atomic<size_t> ring_tail; // the runs the writer has taken from the ring
+    size_t used;
+    char buffer[BUFFER_SIZE];
+};
+WriterSide writer_side;
+bool &write_failed = writer_side.write_failed;
+char (&ms_high_text)[12] = writer_side.ms_high_text;
+size_t &ms_high_length = writer_side.ms_high_length;
+uint32_t &ms_high = writer_side.ms_high;
+ValueText (&last_text)[NUM_OUT_CHANNELS] = writer_side.last_text;
+int32_t (&last_values)[NUM_OUT_CHANNELS] = writer_side.last_values;
+char (&last_row_text)[ROW_MAX] = writer_side.last_row_text;
+size_t &last_row_length = writer_side.last_row_length;
+std::atomic<size_t> &ring_tail = writer_side.ring_tail;
+size_t &used = writer_side.used;
+char (&buffer)[BUFFER_SIZE] = writer_side.buffer;
+
 FILE *file;
 std::string file_name;
 uint8_t traced[NUM_OUT_CHANNELS];
 unsigned traced_count;
-bool all_traced;   // every channel in its own order: the values compare and copy as one block
-bool write_failed; // the writer thread's while it runs
+bool all_traced; // every channel in its own order: the values compare and copy as one block
 // Read by the pass; set only while no pass can run concurrently with a half-made state (before
 // the window's clock starts, or on the headless runner's single thread).
 std::atomic<bool> active;
@@ -97,11 +140,6 @@ char *append_int(char *p, int64_t value) {
     return p + n;
 }
 
-// The time's hundreds as text, kept from row to row: most rows change only the last two digits.
-char ms_high_text[12];
-size_t ms_high_length;
-uint32_t ms_high = UINT32_MAX; // UINT32_MAX: none yet
-
 char *append_ms(char *p, uint32_t ms) {
     const uint32_t high = ms / 100, low = ms % 100;
     if (high == 0) return append_int(p, low);
@@ -115,27 +153,6 @@ char *append_ms(char *p, uint32_t ms) {
     p[1] = static_cast<char>('0' + low % 10);
     return p + 2;
 }
-
-// The text of each traced value in the last row.
-struct ValueText {
-    int32_t value;
-    uint8_t length; // 0: none yet
-    char text[12];
-};
-ValueText last_text[NUM_OUT_CHANNELS];
-
-constexpr size_t ROW_MAX = 11 + NUM_OUT_CHANNELS * (1 + sizeof(ValueText::text)) + 1;
-constexpr size_t BUFFER_SIZE = 1 << 20;
-constexpr size_t SHORT_ROW = 64;
-static_assert(SHORT_ROW + 11 <= ROW_MAX);
-
-// The values of the last row and their text (",V1,V2...\n").
-int32_t last_values[NUM_OUT_CHANNELS];
-char last_row_text[ROW_MAX];
-size_t last_row_length; // 0: no row yet
-
-char buffer[BUFFER_SIZE];
-size_t used;
 
 void write_buffer() {
     write_file(buffer, used);
@@ -177,7 +194,7 @@ void format_run(const Run &r) {
 constexpr size_t RING_SIZE = 4096;    // in the window 20 s of passes
 constexpr uint32_t RUN_MAX = 1 << 14; // headless: rows a run holds before it is handed over
 Run ring[RING_SIZE];
-std::atomic<size_t> ring_head, ring_tail;
+std::atomic<size_t> ring_head;
 std::atomic<unsigned> ring_lost;
 std::atomic<bool> writer_stop;
 // Headless, the writer sleeps on wake_word once it found the ring empty, saying so in
