@@ -70,12 +70,27 @@ printf 'key q 10\nwait 300\n' >all.script
 awk -F, 'NR > 1 && NF != 17 { exit 1 }' all.csv || fail "--trace rows without 16 channels"
 [ "$(tail -n 1 all.csv | cut -d, -f4)" = 10000 ] || fail "--trace: the throttle did not reach 100 %"
 
-# A trace longer than the writer's buffers (ten emulated minutes, 5.9 MB) keeps every row, in order.
-printf 'wait 600000\n' >long.script
-"$emu" --headless --trace long.csv --script long.script >/dev/null 2>long.err || fail "long --trace run failed: $(cat long.err)"
-long=$(awk -F, 'NR > 1 && NF != 17 { print "row " NR " has " NF " fields"; exit }
+# Ten emulated minutes of standing sticks: rows of the same values, which the trace keeps as long
+# runs, still come out one every 5 ms.
+printf 'wait 600000\n' >still.script
+"$emu" --headless --trace still.csv --script still.script >/dev/null 2>still.err || fail "still --trace run failed: $(cat still.err)"
+still=$(awk -F, 'NR > 1 && NF != 17 { print "row " NR " has " NF " fields"; exit }
   NR > 1 && $1 > 200 && p && $1 - p != 5 { print "row " NR " at " $1 " after " p; exit }
-  NR > 1 { p = $1 } END { if (p < 600000) print "the last row at " p }' long.csv)
+  NR > 1 { p = $1; n++ } END { if (p < 600000 || n < 119990) print n " rows, the last at " p }' still.csv)
+[ -z "$still" ] || fail "still --trace: $still"
+
+# A long trace (ten emulated minutes, 5.9 MB) keeps every row, in order, with the right values: the
+# throttle swings end to end every second, so the slowed Ch2 changes in nearly every row and the
+# writer's ring of rows fills again and again.
+for _ in $(seq 300); do printf 'key q 10\nwait 1000\nkey a 10\nwait 1000\n'; done >long.script
+"$emu" --headless --trace long.csv --script long.script >/dev/null 2>long.err || fail "long --trace run failed: $(cat long.err)"
+long=$(awk -F, -v rate=166 'NR == 1 { next }
+  NF != 17 { print "row " NR " has " NF " fields"; exit }
+  $1 > 200 && p && $1 - p != 5 { print "row " NR " at " $1 " after " p; exit }
+  p && (($3 - c2 > rate) || (c2 - $3 > rate)) { print "row " NR ": Ch2 " $3 " after " c2; exit }
+  p && $3 != c2 { moved++ }
+  { p = $1; c2 = $3 }
+  END { if (p < 600000) print "the last row at " p; else if (moved < 50000) print "Ch2 moved in " moved " rows only" }' long.csv)
 [ -z "$long" ] || fail "long --trace: $long"
 
 # A --trace that cannot be written: one message at the start, and the run is the one without it.
