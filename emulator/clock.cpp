@@ -111,27 +111,39 @@ void PWR_Shutdown() {
 
 void _usleep(uint32_t usec) { front_end->usleep(usec); }
 
+namespace {
+volatile uint8_t last_work;
+}
+
 void ALARMhandler() {
     RECEIVER_Tick(CLOCK_getms()); // scripted receptions due now reach their chips first
+    uint8_t work = 0;
     const uint8_t enabled = timer_enable;
     if (timer_callback && (enabled & (1 << TIMER_PROTOCOL)) && CLOCK_getms() >= msec_cbtime[TIMER_PROTOCOL]) {
+        work |= CLOCK_WORK_OTHER;
         const uint16_t next = timer_callback();
         if (next) msec_cbtime[TIMER_PROTOCOL] = msec_cbtime[TIMER_PROTOCOL] + next;
     }
     if ((timer_enable & (1 << TIMER_MEDIUM)) && CLOCK_getms() >= msec_cbtime[TIMER_MEDIUM]) {
+        work |= CLOCK_WORK_PASS;
         medium_priority_cb();
         TRACE_Pass(); // the channels as this pass left them
         priority_ready = priority_ready | 1;
         msec_cbtime[TIMER_MEDIUM] = msec_cbtime[TIMER_MEDIUM] + MEDIUM_PERIOD_MS;
     }
     if ((timer_enable & (1 << TIMER_LOW)) && CLOCK_getms() >= msec_cbtime[TIMER_LOW]) {
+        work |= CLOCK_WORK_OTHER;
         priority_ready = priority_ready | 2;
         msec_cbtime[TIMER_LOW] = msec_cbtime[TIMER_LOW] + LOW_PERIOD_MS;
     }
+    last_work = work;
 }
 
-bool CLOCK_NextDeadline(uint32_t *deadline) {
-    const uint8_t enabled = timer_enable;
+uint8_t CLOCK_LastWork() { return last_work; }
+
+namespace {
+bool next_deadline(uint32_t *deadline, uint8_t timers) {
+    const uint8_t enabled = timer_enable & timers;
     bool any = false;
     uint32_t best = 0;
     const uint32_t now = CLOCK_getms();
@@ -144,4 +156,18 @@ bool CLOCK_NextDeadline(uint32_t *deadline) {
     }
     if (any) *deadline = best;
     return any;
+}
+} // namespace
+
+bool CLOCK_NextDeadline(uint32_t *deadline) { return next_deadline(deadline, 0xFF); }
+
+bool CLOCK_NextDeadlineBesidesPass(uint32_t *deadline) {
+    return next_deadline(deadline, static_cast<uint8_t>(~(1 << TIMER_MEDIUM)));
+}
+
+void CLOCK_CatchUpPass(uint32_t now) {
+    if (!(timer_enable & (1 << TIMER_MEDIUM))) return;
+    const uint32_t due = msec_cbtime[TIMER_MEDIUM];
+    if (due + MEDIUM_PERIOD_MS > now) return;
+    msec_cbtime[TIMER_MEDIUM] = due + (now - due) / MEDIUM_PERIOD_MS * MEDIUM_PERIOD_MS;
 }

@@ -90,5 +90,14 @@ extern volatile uint32_t msec_cbtime[3];
 extern volatile uint8_t timer_enable;
 // The earliest enabled deadline, for a front end that sleeps until it; false when none is enabled.
 bool CLOCK_NextDeadline(uint32_t *deadline);
+// The same without the 5 ms mixer pass, for a front end that skips passes that change nothing.
+bool CLOCK_NextDeadlineBesidesPass(uint32_t *deadline);
+// Brings a late 5 ms deadline forward to the latest point of its 5 ms grid not after `now`, so
+// that the passes skipped meanwhile are not run in a burst and the next one runs at once.
+void CLOCK_CatchUpPass(uint32_t now);
+// What the last ALARMhandler ran: CLOCK_WORK_PASS for the 5 ms pass, CLOCK_WORK_OTHER for anything
+// else (the protocol callback, the 100 ms tick).
+enum : uint8_t { CLOCK_WORK_PASS = 1, CLOCK_WORK_OTHER = 2 };
+uint8_t CLOCK_LastWork();
 // Clears the clock state (tests and a fresh start-up).
 void CLOCK_Reset();

@@ -333,6 +333,8 @@ void TRACE_Stop() {
     file = nullptr;
 }
 
+bool TRACE_Active() { return active.load(std::memory_order_acquire); }
+
 void TRACE_Pass() {
     if (!active.load(std::memory_order_acquire)) return;
     const uint32_t ms = CLOCK_getms();

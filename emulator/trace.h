@@ -20,3 +20,5 @@ bool TRACE_Start(const char *path, std::span<const uint8_t> channels, bool threa
 void TRACE_Stop();
 // One mixer pass happened: records the emulated time and the traced channels.
 void TRACE_Pass();
+// Whether a trace runs (every mixer pass must then record its row).
+bool TRACE_Active();

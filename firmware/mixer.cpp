@@ -170,7 +170,13 @@ int32_t MIXER_GetTrimValue(const Trim &trim) { return trim_value(trim, raw); }
 
 bool switch_is_on(unsigned src, const int32_t *values) { return src == 0 || source_value(src, values) > 0; }
 
+namespace {
+// Whether the last MIXER_CalcChannels copied the record of the pass before it.
+bool last_pass_repeated;
+} // namespace
+
 void MIXER_Init() {
+    last_pass_repeated = false;
     memset(raw, 0, sizeof(raw));
     for (auto &c : Channels)
         c = 0;
@@ -654,6 +660,7 @@ bool same_as_last_pass(const int32_t *channels, const int32_t *ppm) {
 } // namespace
 
 void MIXER_CalcChannels() {
+    last_pass_repeated = false;
     const bool owner = take_memos();
     if (owner) {
         pass_effects = false;
@@ -671,6 +678,7 @@ void MIXER_CalcChannels() {
             memcpy(raw, last_pass.raw_out, sizeof raw);
             for (unsigned ch = 0; ch < NUM_OUT_CHANNELS; ch++)
                 Channels[ch] = last_pass.channels_out[ch];
+            last_pass_repeated = true;
             give_memos();
             return;
         }
@@ -719,6 +727,13 @@ void MIXER_CalcChannels() {
     std::atomic_signal_fence(std::memory_order_seq_cst);
     r.valid = steady && !pass_effects;
     give_memos();
+}
+
+bool MIXER_LastPassRepeated() {
+    // A copied pass that left the state it started from: the next pass starts there again.
+    const PassRecord &r = last_pass;
+    return last_pass_repeated && r.valid && memcmp(r.raw_in, r.raw_out, sizeof r.raw_in) == 0 &&
+           memcmp(r.channels_in, r.channels_out, sizeof r.channels_in) == 0;
 }
 
 // ---- editing the rule list ----------------------------------------------------------------------

@@ -187,6 +187,10 @@ const char *MIXER_SwashType(unsigned type);
 void MIXER_Init();
 // One pass: inputs, rules, swash plate, limit stage into Channels.
 void MIXER_CalcChannels();
+// True when the last MIXER_CalcChannels copied the recorded pass and that pass left the outputs
+// and the raw values as it found them: until an input, the model or the outputs change, every
+// further pass is the same copy and changes nothing.
+bool MIXER_LastPassRepeated();
 int32_t *MIXER_GetInputs();
 // Limit stage of channel index 0..25 with the given apply flags, or the PPM-in channel override.
 int32_t MIXER_GetChannel(unsigned channel, unsigned flags);

@@ -6,6 +6,12 @@
 // interrupt: the firmware takes no locks. The timer thread sleeps on a futex with an absolute
 // timeout, so a wake at a deadline costs one system call and no clock read beyond the one that
 // dates the expiry; an armed deadline bumps the futex word and wakes it only when it sleeps.
+//
+// While nothing changes, the 5 ms mixer pass copies its own result again and again. The timer
+// thread then sleeps through those deadlines: when the last pass was such a repeat, no trace runs,
+// no button is held, the firmware thread sleeps and nothing has happened since that pass (the
+// activity count below), every skipped pass would have changed nothing. The first activity wakes
+// the timer thread, which brings the 5 ms deadline forward onto its grid and runs the pass at once.
 #include "rtclock.h"
 
 #include <atomic>
@@ -22,6 +28,9 @@
 
 #include "emulator/channels.h"
 #include "emulator/host.h"
+#include "emulator/receiver.h"
+#include "emulator/trace.h"
+#include "firmware/mixer.h"
 #include "firmware/target.h"
 
 namespace {
@@ -96,6 +105,19 @@ enum FirmwareState : int { FW_RUNNING, FW_SLEEPING, FW_IN_HANDLER };
 std::atomic<int> fw_state{FW_RUNNING};
 bool in_sleep; // firmware thread only: inside RTCLOCK_SleepBegin/End and not in a firmware section
 
+// Bumped by the firmware thread whenever it enters or leaves its sleep or a firmware section (every
+// change it makes to firmware state lies between two bumps), and by the timer thread after interrupt
+// work besides the 5 ms pass. `skipping` is set while the timer thread sleeps through 5 ms
+// deadlines; a bump then wakes it. Both sides are sequentially consistent: either the bump sees
+// `skipping`, or the timer thread's check after setting it sees the new count and does not skip.
+std::atomic<uint32_t> activity;
+std::atomic<bool> skipping;
+
+void note_activity() {
+    activity.fetch_add(1);
+    if (skipping.load()) RTCLOCK_Wake();
+}
+
 void claim_running() {
     int expected = FW_SLEEPING;
     while (!fw_state.compare_exchange_weak(expected, FW_RUNNING)) {
@@ -104,23 +126,45 @@ void claim_running() {
     }
 }
 
-void run_expiry() {
+// The interrupt work of one expiry, with the firmware thread halted or asleep. `catch_up`: the 5 ms
+// deadlines since the last pass were skipped. Returns what ran, and whether it was the 5 ms pass
+// alone and that pass may be skipped from now on.
+struct ExpiryWork {
+    bool pass, other, quiet;
+};
+
+ExpiryWork interrupt_work(bool catch_up) {
+    if (catch_up) CLOCK_CatchUpPass(RTCLOCK_Now());
+    uint32_t rx_before = 0, rx_after = 0;
+    const bool rx_pending = RECEIVER_NextDue(&rx_before);
+    ALARMhandler();
+    const bool rx_left = RECEIVER_NextDue(&rx_after);
+    const uint8_t work = CLOCK_LastWork();
+    ExpiryWork w;
+    w.pass = (work & CLOCK_WORK_PASS) != 0;
+    w.other = (work & CLOCK_WORK_OTHER) != 0 || rx_pending != rx_left || rx_before != rx_after;
+    w.quiet = w.pass && !w.other && !gui.buttons && !TRACE_Active() && MIXER_LastPassRepeated();
+    return w;
+}
+
+ExpiryWork run_expiry(bool catch_up) {
     int expected = FW_SLEEPING;
     if (fw_state.compare_exchange_strong(expected, FW_IN_HANDLER)) {
-        ALARMhandler();
+        const ExpiryWork w = interrupt_work(catch_up);
         // An idle firmware needs its loop only for the 100 ms work and while a button is held
         // (long presses); otherwise it sleeps on, and a key event wakes it anyway.
         const bool wake = (priority_ready & 2) || gui.buttons;
         fw_state.store(FW_SLEEPING);
         if (wake) pthread_kill(firmware_thread, halt_signal()); // no halt requested: just ends the wait
-        return;
+        return w;
     }
     halt_requested = 1;
     pthread_kill(firmware_thread, halt_signal());
     read_one(halted_pipe[0]);
-    ALARMhandler();
+    const ExpiryWork w = interrupt_work(catch_up);
     halt_requested = 0;
     write_all(resume_pipe[1], "r", 1);
+    return w;
 }
 
 // Sleeps until clock millisecond `target` or until the wake counter moves on from `seen`; true
@@ -147,18 +191,42 @@ bool sleep_until(uint32_t target, uint32_t seen) {
 void *timer_main(void *) {
     prctl(PR_SET_TIMERSLACK, 1);
     uint32_t next_expiry = first_expiry;
+    bool pass_quiet = false;    // the last pass that ran may be skipped from now on
+    uint32_t pass_activity = 0; // the activity count before that pass
+    bool catch_up = false;      // 5 ms deadlines were skipped since that pass
     for (;;) {
         // The counter is read before the stop flag and the deadlines: a wake after this read ends
         // the sleep below, so neither a stop nor a newly armed deadline is missed.
         const uint32_t seen = wake_seq.load();
         if (stop_requested.load()) break;
+        bool skip = false;
+        if (pass_quiet) {
+            skipping.store(true);
+            skip = activity.load() == pass_activity && fw_state.load() == FW_SLEEPING;
+            if (!skip) skipping.store(false);
+        }
         uint32_t deadline;
         uint32_t target = next_expiry + IDLE_RECHECK_MS;
-        if (CLOCK_NextDeadline(&deadline)) target = deadline > next_expiry ? deadline : next_expiry;
-        if (!sleep_until(target, seen) || stop_requested.load()) continue;
+        if (skip ? CLOCK_NextDeadlineBesidesPass(&deadline) : CLOCK_NextDeadline(&deadline))
+            target = deadline > next_expiry ? deadline : next_expiry;
+        const bool reached = sleep_until(target, seen);
+        if (skip) {
+            skipping.store(false);
+            catch_up = true;
+        }
+        if (!reached || stop_requested.load()) continue;
         const uint32_t now = RTCLOCK_Now();
-        run_expiry();
+        const uint32_t before = activity.load();
+        const ExpiryWork w = run_expiry(catch_up);
+        catch_up = false;
         next_expiry = now + 1;
+        if (w.other) {
+            note_activity(); // what it changed reaches the next pass
+            pass_quiet = false;
+        } else if (w.pass) {
+            pass_quiet = w.quiet;
+            pass_activity = before;
+        }
     }
     return nullptr;
 }
@@ -166,16 +234,19 @@ void *timer_main(void *) {
 } // namespace
 
 void RTCLOCK_SleepBegin() {
+    note_activity();
     in_sleep = true;
     fw_state.store(FW_SLEEPING);
 }
 
 void RTCLOCK_SleepEnd() {
+    note_activity();
     in_sleep = false;
     claim_running();
 }
 
 bool RTCLOCK_EnterFirmware() {
+    note_activity();
     if (!in_sleep) return false;
     in_sleep = false;
     claim_running();
@@ -183,6 +254,7 @@ bool RTCLOCK_EnterFirmware() {
 }
 
 void RTCLOCK_LeaveFirmware(bool entered) {
+    note_activity();
     if (!entered) return;
     fw_state.store(FW_SLEEPING);
     in_sleep = true;

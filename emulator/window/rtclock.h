@@ -18,7 +18,8 @@ void RTCLOCK_SleepBegin();
 void RTCLOCK_SleepEnd();
 // Toolkit callbacks that touch firmware state while the firmware thread sleeps (key handler,
 // readout refresh, close box) bracket that work: Enter returns whether it had to claim the thread
-// back, Leave gives it back.
+// back, Leave gives it back. Each of these four calls counts as activity: while the mixer pass only
+// repeats itself the timer thread skips it, and activity brings it back at once.
 bool RTCLOCK_EnterFirmware();
 void RTCLOCK_LeaveFirmware(bool entered);
 // Sleeps the calling thread, resuming after interruptions, for `usec` microseconds.

@@ -258,6 +258,44 @@ TEST_F(MixerTest, FullPassesFromTheSameStateRepeatAndFollowEveryChange) {
     }
 }
 
+TEST_F(MixerTest, PassRepeatsOnlyWhenItLeavesTheStateItFound) {
+    // The clock may skip passes while the last one repeated: that must hold only when the next
+    // pass is again the same copy, so never after a pass that changed the outputs or the raw
+    // values, nor after a copy that did.
+    set_rules({rule(1, 0, CURVE_NONE, 100)});
+    set_slot(SLOT_RIGHT_H, 6000);
+    struct Step {
+        const char *what;
+        void (*change)();
+        std::vector<bool> repeated; // after each pass
+    };
+    const Step steps[] = {
+        {"start", [] {}, {false, false, true, true}},
+        {"input moved", [] { set_slot(SLOT_RIGHT_H, 2000); }, {false, false, true}},
+        {"limit changed", [] { Model.limits[0].scalar = 50; }, {false, false, true}},
+        {"rule changed", [] { Model.mixers[0].scalar = 50; }, {false, false, true}},
+        {"outputs written", [] { Channels[0] = -1000; }, {false, false, true}},
+        {"cleared", [] { MIXER_Init(); }, {false}},
+        // The cleared state again: its recorded pass is copied, but that copy changes the state.
+        {"cleared again", [] { MIXER_Init(); }, {false, false, true}},
+        {"speed limited",
+         [] {
+             Model.limits[0].speed = 60; // 500 a pass
+             Channels[0] = -1000;
+         },
+         {false, false, false, false, true}},
+    };
+    for (const Step &step : steps) {
+        step.change();
+        for (size_t pass = 0; pass < step.repeated.size(); pass++) {
+            MIXER_CalcChannels();
+            EXPECT_EQ(MIXER_LastPassRepeated(), step.repeated[pass]) << step.what << ", pass " << pass;
+        }
+    }
+    MIXER_Init();
+    EXPECT_FALSE(MIXER_LastPassRepeated());
+}
+
 TEST_F(MixerTest, DestinationBeyondTheVirtualChannelsIsIgnored) {
     Mixer bad = rule(1, NUM_CHANNELS, CURVE_FIXED, 50);
     set_rules({bad, rule(1, 0, CURVE_FIXED, 20)});
