@@ -69,6 +69,7 @@ struct alignas(64) WriterSide {
     char buffer[BUFFER_SIZE];
 };
 WriterSide writer_side;
+// The members by their own names, as the code below uses them.
 bool &write_failed = writer_side.write_failed;
 char (&ms_high_text)[12] = writer_side.ms_high_text;
 size_t &ms_high_length = writer_side.ms_high_length;
