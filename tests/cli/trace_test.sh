@@ -79,6 +79,13 @@ still=$(awk -F, 'NR > 1 && NF != 17 { print "row " NR " has " NF " fields"; exit
   NR > 1 { p = $1; n++ } END { if (p < 600000 || n < 119990) print n " rows, the last at " p }' still.csv)
 [ -z "$still" ] || fail "still --trace: $still"
 
+# A write that fails once the trace runs (here the file-size limit, as on a full disk) is said once
+# and ends the run with status 1, not 0.
+status=$( (ulimit -f 100; trap '' XFSZ; exec "$emu" --headless --trace full.csv --script still.script >/dev/null 2>full.err); echo $?)
+[ "$status" = 1 ] || fail "a trace write failure: exit $status"
+[ "$(cat full.err)" = "emu_voza7d: cannot write the trace 'full.csv': File too large" ] ||
+  fail "a trace write failure said: $(cat full.err)"
+
 # A long trace (ten emulated minutes, 5.9 MB) keeps every row, in order, with the right values: the
 # throttle swings end to end every second, so the slowed Ch2 changes in nearly every row and the
 # writer's ring of rows fills again and again.
